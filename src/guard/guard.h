@@ -1,0 +1,5 @@
+// The robot guard.
+#pragma once
+
+void placeGuard();
+void guardTick();

@@ -1,0 +1,122 @@
+#include "platform/graphics.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/graphics_state.h"
+#include "platform/host/host.h"
+#include "platform/screen.h"
+
+namespace {
+SoftwareScreen theScreen{};
+GraphicsState theState{};
+}  // namespace
+
+SoftwareScreen& softwareScreen() { return theScreen; }
+GraphicsState& graphicsState() { return theState; }
+
+void putPixel(int x, int y, uint8_t colour) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) theScreen.pixel[y][x] = colour;
+}
+
+void noteDrawing() { ++theScreen.changes; }
+
+int16_t getMode() { return theState.mode; }
+
+int16_t testMode(int16_t mode, int16_t pages) {
+    // Only the one graphics mode is offered, with its two pages.
+    if (mode != kGraphicsMode || pages < 1 || pages > 2) return 0;
+    return host().displayAvailable() ? 1 : 0;
+}
+
+void setMode(int16_t mode) {
+    theState.mode = mode;
+    std::memset(theScreen.pixel, 0, sizeof theScreen.pixel);
+    noteDrawing();
+    host().modeChanged(mode);
+}
+
+void setColor(int16_t colour) { theState.colour = static_cast<uint8_t>(colour & 15); }
+
+void moveTo(int16_t x, int16_t y) {
+    theState.x = x;
+    theState.y = y;
+}
+
+void plotPoint(int16_t x, int16_t y) {
+    putPixel(x, y, theState.colour);
+    noteDrawing();
+}
+
+void rasterLine(int x0, int y0, int x1, int y1, uint8_t colour) {
+    // Bresenham, both end points included.
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        putPixel(x0, y0, colour);
+        if (x0 == x1 && y0 == y1) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void lineTo(int16_t x, int16_t y) {
+    rasterLine(theState.x, theState.y, x, y, theState.colour);
+    theState.x = x;
+    theState.y = y;
+    noteDrawing();
+}
+
+void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
+    const int x0 = xmin < 0 ? 0 : xmin, x1 = xmax >= kScreenWidth ? kScreenWidth - 1 : xmax;
+    const int y0 = ymin < 0 ? 0 : ymin, y1 = ymax >= kScreenHeight ? kScreenHeight - 1 : ymax;
+    if (x0 > x1 || y0 > y1) return;
+    for (int y = y0; y <= y1; ++y) std::memset(&theScreen.pixel[y][x0], theState.colour, x1 - x0 + 1);
+    noteDrawing();
+}
+
+void drawEllipse(int16_t rx, int16_t ry) {
+    if (rx < 1 || ry < 1) return;
+    // Midpoint ellipse: four-way symmetric points of the first quadrant's arc.
+    const int cx = theState.x, cy = theState.y;
+    const uint8_t c = theState.colour;
+    auto plot4 = [&](int px, int py) {
+        putPixel(cx + px, cy + py, c);
+        putPixel(cx - px, cy + py, c);
+        putPixel(cx + px, cy - py, c);
+        putPixel(cx - px, cy - py, c);
+    };
+    const long a2 = long(rx) * rx, b2 = long(ry) * ry;
+    long px = 0, py = ry;
+    long d1 = b2 - a2 * ry + a2 / 4;
+    while (b2 * px < a2 * py) {
+        plot4(px, py);
+        if (d1 < 0) {
+            d1 += b2 * (2 * px + 3);
+        } else {
+            d1 += b2 * (2 * px + 3) + a2 * (-2 * py + 2);
+            --py;
+        }
+        ++px;
+    }
+    long d2 = b2 * (2 * px + 1) * (2 * px + 1) / 4 + a2 * (py - 1) * (py - 1) - a2 * b2;
+    while (py >= 0) {
+        plot4(px, py);
+        if (d2 > 0) {
+            d2 += a2 * (-2 * py + 3);
+        } else {
+            d2 += b2 * (2 * px + 2) + a2 * (-2 * py + 3);
+            ++px;
+        }
+        --py;
+    }
+    noteDrawing();
+}

@@ -1,0 +1,33 @@
+// The graphics kit the game draws through: one 640 x 350 page of 16 colours,
+// a current colour and position, the 80 x 25 text grid and a world window for
+// the stroke font. Every call paints straight into the visible screen.
+#pragma once
+
+#include <cstdint>
+
+// Video modes.
+constexpr int16_t kGraphicsMode = 16;  // 640 x 350, 16 colours
+int16_t getMode();
+int16_t testMode(int16_t mode, int16_t pages);
+void setMode(int16_t mode);
+
+// Pixels.
+void setColor(int16_t colour);
+void moveTo(int16_t x, int16_t y);
+void lineTo(int16_t x, int16_t y);
+void plotPoint(int16_t x, int16_t y);
+void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax);
+void drawEllipse(int16_t rx, int16_t ry);
+
+// Text on the character grid (cells of 8 x 14 pixels).
+void setTextCursor(int16_t row, int16_t column);
+void writeText(const char* text, int16_t n);
+
+// World coordinates and the stroke font.
+void initWorld();
+void setWorldWindow(double xmin, double xmax, double ymin, double ymax);
+void worldMoveTo(double x, double y);
+void worldMoveBy(double dx, double dy);
+void setCharHeight(double h);
+void setCharRatio(double q);
+void drawStrokeText(const char* text, int16_t n, int16_t justify);

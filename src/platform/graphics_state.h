@@ -1,0 +1,31 @@
+// What the graphics kit remembers between calls. Shared by the kit's own
+// source files only.
+#pragma once
+
+#include <cstdint>
+
+struct WorldSettings {
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // window
+    double x = 0, y = 0;                            // world position
+    double charHeight = 1.0, charRatio = 1.0;
+};
+
+struct GraphicsState {
+    int16_t mode = 0;
+    uint8_t colour = 15;
+    int16_t x = 0, y = 0;               // current position
+    int16_t textRow = 0, textColumn = 0;
+    WorldSettings world;
+};
+
+GraphicsState& graphicsState();
+
+// Pixel write with clipping; the primitives all come through here.
+void putPixel(int x, int y, uint8_t colour);
+// A line in screen pixels, both ends included, clipped; moves nothing.
+void rasterLine(int x0, int y0, int x1, int y1, uint8_t colour);
+// One pixel-painting call has happened (for the presenter and the cost model).
+void noteDrawing();
+// World point to screen pixel, with the kit's rounding.
+int worldToScreenX(double x);
+int worldToScreenY(double y);

@@ -1,0 +1,7 @@
+// SIGINT and SIGTERM end the run cleanly: the handler only notes the signal,
+// and the host ends the run at its next wait or read.
+#pragma once
+
+void installSignalHandlers();
+int pendingSignal();           // 0 when none arrived
+void endRunIfSignalled();      // throws ProcessEnd{128 + signal}

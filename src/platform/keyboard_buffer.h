@@ -1,0 +1,21 @@
+// The hosts' side of the keyboard: they put keystrokes into the BIOS buffer
+// and learn which read the game is at.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/keyboard.h"
+
+constexpr int kKeyboardBufferSize = 15;
+
+// Puts a keystroke at the end of the buffer; false (and dropped, as the BIOS
+// does) when the buffer is full.
+bool pushKeystroke(Keystroke k);
+int waitingKeystrokes();
+long readsStarted();  // number of the read in progress or last done
+void resetKeyboard();
+
+// Called for every keystroke that enters the buffer, with the number of the
+// read it must be in the buffer before for a replay to reproduce the run.
+void setKeystrokeObserver(std::function<void(long readNumber, Keystroke)> observer);

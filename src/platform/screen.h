@@ -1,0 +1,22 @@
+// The software screen behind the graphics kit: 640 x 350 colour indices.
+// Hosts show it; tests and tools read it.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 350;
+
+struct SoftwareScreen {
+    uint8_t pixel[kScreenHeight][kScreenWidth];  // [y][x], colour 0..15
+    uint64_t changes;                            // bumped by every drawing call that paints
+};
+
+SoftwareScreen& softwareScreen();
+inline uint8_t pixelAt(int x, int y) { return softwareScreen().pixel[y][x]; }
+
+// The standard EGA palette as 0xRRGGBB.
+constexpr uint32_t kEgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};

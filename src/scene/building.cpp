@@ -1,0 +1,135 @@
+#include "scene/building.h"
+
+#include "elevators/call_table.h"
+#include "platform/graphics.h"
+#include "shell/game_state.h"
+
+namespace {
+
+using i16 = int16_t;
+
+constexpr i16 kLeftDoorCentre = 140, kRightDoorCentre = 500;
+constexpr i16 kLeftLanternX = 166, kRightLanternX = 466;
+constexpr i16 kLeftShaft[2] = {119, 161}, kRightShaft[2] = {479, 521};
+
+// Floor labels: the floor number and the world y of its baseline. The top
+// label sits one pixel lower in its floor than the others.
+struct Label {
+    const char* text;
+    double worldY;
+};
+constexpr Label kFloorLabels[kFloors] = {
+    {"7", 3.34}, {"6", 2.85}, {"5", 2.35}, {"4", 1.85}, {"3", 1.35}, {"2", 0.85}, {"1", 0.35},
+};
+
+void line(i16 x0, i16 y0, i16 x1, i16 y1) {
+    moveTo(x0, y0);
+    lineTo(x1, y1);
+}
+
+// A lantern arrow: four lines narrowing toward the apex, then the apex point.
+// `dir` is -1 for an arrow pointing up, +1 for one pointing down.
+void drawArrow(i16 a, i16 baseY, int dir) {
+    for (int i = 0; i < 4; ++i)
+        line(static_cast<i16>(a + i), static_cast<i16>(baseY + dir * i), static_cast<i16>(a + 8 - i),
+             static_cast<i16>(baseY + dir * i));
+    plotPoint(static_cast<i16>(a + 4), static_cast<i16>(baseY + dir * 4));
+}
+
+void drawFloor(i16 f) {
+    const i16 y0 = static_cast<i16>(50 * f);
+    const auto at = [y0](int dy) { return static_cast<i16>(y0 + dy); };
+
+    setColor(7);
+    line(40, at(49), 600, at(49));
+    fillRect(121, 159, at(9), at(46));
+    fillRect(481, 519, at(9), at(46));
+    fillRect(165, 175, at(9), at(21));
+    fillRect(465, 475, at(9), at(21));
+    fillRect(316, 324, at(11), at(27));
+
+    drawLeftRequestLamp(8, f);
+    drawRightRequestLamp(8, f);
+    if (f > kTopFloor) {
+        drawUpCallLamp(8, f);
+        drawUpArrow(kLeftLanternX, y0);
+        drawUpArrow(kRightLanternX, y0);
+    }
+    if (f < kBottomFloor) {
+        drawDownCallLamp(8, f);
+        drawDownArrow(kLeftLanternX, y0);
+        drawDownArrow(kRightLanternX, y0);
+    }
+
+    setColor(0);
+    line(kLeftDoorCentre, at(9), kLeftDoorCentre, at(46));
+    line(kRightDoorCentre, at(9), kRightDoorCentre, at(46));
+}
+
+}  // namespace
+
+void drawUpArrow(i16 a, i16 y0) { drawArrow(a, static_cast<i16>(y0 + 14), -1); }
+void drawDownArrow(i16 a, i16 y0) { drawArrow(a, static_cast<i16>(y0 + 16), +1); }
+
+void drawGemAt(i16 cx, i16 cy) {
+    line(static_cast<i16>(cx - 3), cy, static_cast<i16>(cx + 3), cy);
+    constexpr int kHalfHeight[5] = {1, 2, 3, 2, 1};  // columns cx - 2 .. cx + 2
+    for (int i = 0; i < 5; ++i) {
+        const i16 x = static_cast<i16>(cx - 2 + i);
+        line(x, static_cast<i16>(cy - kHalfHeight[i]), x, static_cast<i16>(cy + kHalfHeight[i]));
+    }
+}
+
+void drawCarAtRest(i16 xa, i16 xb, i16 floor) {
+    const i16 y0 = static_cast<i16>(50 * floor);
+    setColor(11);
+    moveTo(xa, static_cast<i16>(y0 + 48));
+    lineTo(xa, static_cast<i16>(y0 + 4));
+    lineTo(xb, static_cast<i16>(y0 + 4));
+    lineTo(xb, static_cast<i16>(y0 + 48));
+    lineTo(xa, static_cast<i16>(y0 + 48));
+    for (int dy = 5; dy <= 7; ++dy) line(xa, static_cast<i16>(y0 + dy), xb, static_cast<i16>(y0 + dy));
+}
+
+void drawBuilding() {
+    setColor(7);
+    line(40, 0, 600, 0);
+    line(600, 0, 600, 349);
+    line(40, 0, 40, 299);  // stops at the floor line of floor index 5: the exit gap below
+
+    for (i16 f = 0; f < kFloors; ++f) drawFloor(f);
+
+    initWorld();
+    setWorldWindow(0.0, 6.39, 0.0, 3.49);
+    setCharHeight(0.1);
+    setCharRatio(1.0);
+    setColor(3);
+    for (const Label& label : kFloorLabels) {
+        worldMoveTo(3.0, label.worldY);
+        drawStrokeText(label.text, 1, -1);
+    }
+    setColor(13);
+    worldMoveTo(0.45, 0.35);
+    drawStrokeText("EXIT", 4, -1);
+}
+
+void drawCarsAtStart() {
+    drawCarAtRest(kLeftShaft[0], kLeftShaft[1], 0);
+    game.leftCar.floor = 0;
+    drawCarAtRest(kRightShaft[0], kRightShaft[1], 6);
+    game.rightCar.floor = 6;
+}
+
+void layGems() {
+    for (i16 f = 0; f < kFloors; ++f) {
+        game.gemTaken[f] = 0;
+        setColor(static_cast<i16>(9 + f));
+        drawGemAt(260, static_cast<i16>(50 * f + 24));
+    }
+}
+
+void eraseGem() {
+    const i16 y0 = static_cast<i16>(50 * game.playerFloor);
+    setColor(0);
+    fillRect(257, 303, static_cast<i16>(y0 + 21), static_cast<i16>(y0 + 27));
+}

@@ -1,0 +1,5 @@
+// The title, instructions, game-end and farewell screens.
+#pragma once
+
+void titleScreen();
+void instructionsScreen();

@@ -1,0 +1,6 @@
+// The display check at start and the program's end.
+#pragma once
+
+void checkVideo();
+[[noreturn]] void exitProgram();
+void resetScreen();
