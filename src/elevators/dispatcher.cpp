@@ -1,5 +1,144 @@
 #include "elevators/dispatcher.h"
 
-// The cars stand at their start floors until their controllers are built.
-void leftCarTick() {}
-void rightCarTick() {}
+#include <cstdlib>
+
+#include "elevators/call_table.h"
+#include "elevators/car.h"
+#include "shell/game_state.h"
+
+namespace {
+
+using i16 = int16_t;
+
+// A direction of service and everything that turns with it. `towardTop` is
+// +1 for up: floor numbers grow that way while floor indices shrink.
+struct Heading {
+    int towardTop;
+    i16 Car::*flag;
+    i16 Car::*moving;
+    int hallCall;          // the hall call a car heading this way serves
+    i16 endFloor;          // the floor index where this heading must turn
+    i16 lanternColour;
+    void (*drawLantern)(const CarSide&, i16);
+    i16 GameState::*extremeCall;  // the farthest hall call of this heading: lowest UP, highest DOWN
+};
+
+constexpr Heading kUp{+1, &Car::headingUp, &Car::movingUp, upCall, kTopFloor, 10, drawUpLantern,
+                      &GameState::lowestUpCall};
+constexpr Heading kDown{-1, &Car::headingDown, &Car::movingDown, downCall, kBottomFloor, 12, drawDownLantern,
+                        &GameState::highestDownCall};
+
+const Heading& opposite(const Heading& h) { return h.towardTop > 0 ? kDown : kUp; }
+
+void setHeading(Car& car, const Heading& h) {
+    car.*h.flag = 1;
+    car.*opposite(h).flag = 0;
+}
+
+// Scans the floors beyond the car in the heading's direction, nearest first,
+// through the shared scanFloor; true on the first flag set in the column.
+bool scanToward(const Car& car, const Heading& h, int column) {
+    const int step = -h.towardTop;  // floor indices run against floor numbers
+    for (game.scanFloor = static_cast<i16>(car.floor + step); game.scanFloor > -1 && game.scanFloor < 7;
+         game.scanFloor = static_cast<i16>(game.scanFloor + step))
+        if (game.callTable[7 - game.scanFloor][column] == 1) return true;
+    return false;
+}
+
+void go(Car& car, const Heading& h) {
+    car.*h.moving = 1;
+    car.ready = 0;
+}
+
+void goTurning(Car& car, const Heading& h) {
+    go(car, h);
+    setHeading(car, h);
+}
+
+void openHere(Car& car) {
+    car.doorsOpen = 1;
+    car.step = static_cast<i16>(car.step - 1);
+}
+
+// The lantern shows the heading the car leaves with: at the end of the shaft
+// the heading turns.
+void lightLanternFor(const CarSide& side, Car& car, const Heading& h) {
+    if (car.floor != h.endFloor) {
+        h.drawLantern(side, h.lanternColour);
+    } else {
+        const Heading& back = opposite(h);
+        back.drawLantern(side, back.lanternColour);
+        setHeading(car, back);
+    }
+}
+
+// Is a call at floor number `call` ahead of floor number n for this heading?
+bool ahead(const Heading& h, int n, int call) { return (call - n) * h.towardTop > 0; }
+
+// One decision of a car at rest heading h; true when it opened or set off.
+bool decide(const CarSide& side, Car& car, const Heading& h) {
+    const Heading& back = opposite(h);
+    const int n = 7 - car.floor, m = 7 - (game.*side.other).floor;
+    const int req = side.requestColumn;
+    auto& row = game.callTable[n];
+
+    // 1. A request of its own, or a hall call of its heading, here.
+    if (row[req] == 1 || row[h.hallCall] == 1) {
+        row[req] = 0;
+        row[h.hallCall] = 0;
+        openHere(car);
+        lightLanternFor(side, car, h);
+        return true;
+    }
+    // 2, 3. Own requests come first: ahead, then behind.
+    if (scanToward(car, h, req)) return go(car, h), true;
+    if (scanToward(car, back, req)) return goTurning(car, back), true;
+
+    // 4.
+    findLowestUpCall();
+    findHighestDownCall();
+    const int own = game.*h.extremeCall, other = game.*back.extremeCall;
+
+    // 5. The farthest call of the other direction is here: turn and open.
+    if (row[back.hallCall] == 1 && n == other) {
+        row[back.hallCall] = 0;
+        setHeading(car, back);
+        openHere(car);
+        lightLanternFor(side, car, back);
+        return true;
+    }
+    // 6. At least as near as the other car to the farthest call of its heading.
+    if (own > 0 && std::abs(n - own) <= std::abs(m - own)) {
+        if (scanToward(car, h, h.hallCall)) return go(car, h), true;
+        if (ahead(back, n, own)) return goTurning(car, back), true;
+    }
+    // 7. Strictly nearer to the farthest call of the other direction.
+    if (other > 0 && std::abs(n - other) < std::abs(m - other)) {
+        if (ahead(h, n, other)) return go(car, h), true;
+        if (scanToward(car, back, back.hallCall)) return goTurning(car, back), true;
+    }
+    // 8 .. 11. Whatever the other car does.
+    if (scanToward(car, h, h.hallCall)) return go(car, h), true;
+    if (own > 0 && ahead(back, n, own)) return goTurning(car, back), true;
+    if (other > 0 && ahead(h, n, other)) return go(car, h), true;
+    if (scanToward(car, back, back.hallCall)) return goTurning(car, back), true;
+    // 12. Nothing to do: stay.
+    return false;
+}
+
+void carTick(const CarSide& side) {
+    Car& car = game.*side.self;
+    if (car.doorsOpen != 0 || car.doorsClosing != 0) {
+        if (car.doorsOpen == 1) doorsOpenStep(side);
+        else if (car.doorsClosing == 1) doorsCloseStep(side);
+        return;
+    }
+    if (car.ready == 1 && decide(side, car, car.headingUp == 1 ? kUp : kDown)) return;
+    if (car.movingUp == 1) travelUpStep(side);
+    else if (car.movingDown == 1) travelDownStep(side);
+}
+
+}  // namespace
+
+void leftCarTick() { carTick(kLeftCar); }
+void rightCarTick() { carTick(kRightCar); }

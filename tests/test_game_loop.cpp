@@ -1,0 +1,131 @@
+// The set-up of a game, the tick and the main routine.
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/process_end.h"
+#include "platform/virtual_clock.h"
+#include "shell/game_loop.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+// Ends the run just before a given read and notes when things happened.
+struct WatchingHost : HeadlessHost {
+    long stopAtRead = 0;
+    std::vector<int64_t> readTimes;
+    std::vector<std::pair<int, int>> ticks;
+    std::vector<int16_t> modes;
+    void beforeRead(long read) override {
+        if (read == stopAtRead) throw ProcessEnd{0};
+        readTimes.push_back(virtualMicros());
+    }
+    void tickEnded(int g, int t) override { ticks.emplace_back(g, t); }
+    void modeChanged(int16_t mode) override { modes.push_back(mode); }
+};
+
+class GameLoopTest : public GameTest {};
+
+TEST_F(GameLoopTest, SetUpWritesTheResetValuesAndLeavesTheCarriedOnes) {
+    // A game that ended in the middle of everything.
+    for (Car* car : {&game.leftCar, &game.rightCar})
+        *car = Car{.floor = 3, .step = 40, .movingUp = 1, .ready = 0, .headingUp = 0, .headingDown = 1};
+    game.callTable[4][upCall] = 1;
+    game.lowestUpCall = game.highestDownCall = 4;
+    game.scanFloor = 5;
+    game.playerWalkingLeft = game.playerInRightCar = 1;
+    game.playerColor = 12;
+    for (auto& taken : game.gemTaken) taken = 1;
+    game.allGemsTaken = 1;
+    game.guardWalkingLeft = 0;
+    game.guardWalkingRight = game.guardInLeftCar = 1;
+    game.guardLeftTurnX = 170;
+    game.guardRightTurnX = 355;
+    game.guardLampColor = 8;
+    game.guardBlinkCount = 7;
+    game.gameActive = 0;
+    game.keyChar = 'y';
+    game.keyScan = 0;
+    game.savedVideoMode = 3;
+
+    setUpGame();
+
+    const Car leftStart{.floor = 0, .headingUp = 1}, rightStart{.floor = 6, .headingDown = 1};
+    for (auto [car, start] : {std::pair{&game.leftCar, leftStart}, {&game.rightCar, rightStart}}) {
+        EXPECT_EQ(car->floor, start.floor);
+        EXPECT_EQ(car->step, 1);
+        EXPECT_EQ(car->movingUp + car->movingDown + car->doorsOpen + car->doorsClosing, 0);
+        EXPECT_EQ(car->ready, 1);
+        EXPECT_EQ(car->headingUp, start.headingUp);
+        EXPECT_EQ(car->headingDown, start.headingDown);
+    }
+    EXPECT_EQ(game.callTable[4][upCall], 0);
+    EXPECT_EQ(game.lowestUpCall, 0);
+    EXPECT_EQ(game.highestDownCall, 0);
+    EXPECT_EQ(game.playerWalkingLeft + game.playerWalkingRight + game.playerInLeftCar + game.playerInRightCar, 0);
+    EXPECT_EQ(game.playerColor, 15);
+    for (auto taken : game.gemTaken) EXPECT_EQ(taken, 0);
+    EXPECT_EQ(game.allGemsTaken, 0);
+    EXPECT_EQ(game.guardWalkingLeft, 1);
+    EXPECT_EQ(game.guardWalkingRight + game.guardInLeftCar + game.guardInRightCar, 0);
+    EXPECT_EQ(game.guardLeftTurnX, 201);
+    EXPECT_EQ(game.guardLampColor, 10);
+    EXPECT_EQ(game.guardBlinkCount, 1);
+    EXPECT_EQ(game.gameActive, 1);
+    // Carried over from the game before.
+    EXPECT_EQ(game.guardRightTurnX, 355);
+    EXPECT_EQ(game.scanFloor, 5);
+    EXPECT_EQ(game.keyChar, 'y');
+    EXPECT_EQ(game.savedVideoMode, 3);
+    EXPECT_EQ(game.playAgain, 1);
+}
+
+TEST_F(GameLoopTest, SetUpEndsWithTheWholeBuildingOnABlackScreen) {
+    setColor(4);
+    fillRect(0, 639, 0, 349);
+    setUpGame();
+    EXPECT_EQ(pixelAt(0, 0), 0);
+    EXPECT_EQ(pixelAt(320, 49), 7);       // a floor line
+    EXPECT_EQ(pixelAt(119, 20), 11);      // the left car at the top
+    EXPECT_EQ(pixelAt(521, 320), 11);     // the right car at the bottom
+    EXPECT_EQ(pixelAt(260, 324), 15);     // the bottom floor's gem
+    EXPECT_EQ(countColour(0, 639, 0, 349, 4), 0);
+}
+
+TEST_F(GameLoopTest, ClearScreenTwiceLeavesItBlackAndTheColourZero) {
+    setColor(12);
+    fillRect(100, 200, 100, 200);
+    clearScreen();
+    clearScreen();
+    EXPECT_EQ(countColour(0, 639, 0, 349, 0), area(0, 639, 0, 349));
+    setColor(0);
+    plotPoint(5, 5);
+    EXPECT_EQ(pixelAt(5, 5), 0);
+}
+
+TEST_F(GameLoopTest, EachTickReadsOnceAfterThreePausesAndLastsFortyMilliseconds) {
+    WatchingHost watching;
+    watching.stopAtRead = 6;
+    startPlatform(watching);
+    EXPECT_THROW(mainRoutine(), ProcessEnd);
+
+    EXPECT_EQ(watching.modes, (std::vector<int16_t>{kGraphicsMode}));
+    ASSERT_EQ(watching.readTimes.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(watching.readTimes[k], int64_t(40'000 * k + 30'000)) << "read " << k + 1;
+    EXPECT_EQ(watching.ticks, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}));
+    EXPECT_EQ(virtualMicros(), 5 * 40'000 + 30'000);
+}
+
+TEST_F(GameLoopTest, TheTickLoopRunsWhileTheGameIsActive) {
+    setUpGame();
+    game.gameActive = 0;  // as a "y" in the middle of a tick leaves it
+    int ticks = 0;
+    while (game.gameActive == 1) {
+        tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(readsStarted(), 0);
+}
+
+}  // namespace
