@@ -1,0 +1,164 @@
+#include "screens/game_end.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "player/player.h"
+#include "scene/figures.h"
+#include "shell/game_loop.h"
+#include "shell/game_state.h"
+#include "shell/video.h"
+
+namespace {
+
+using i16 = int16_t;
+
+// The credits are kept scrambled in the program: every byte raised by an
+// offset, one for the top line and one for the three lines below it.
+constexpr uint8_t kTopOffset = 0x5B, kLowerOffset = 0xA7;
+
+template <size_t N>
+struct Scrambled {
+    std::array<uint8_t, N> bytes;
+    uint8_t offset;
+};
+
+template <size_t N>
+consteval Scrambled<N - 1> scramble(const char (&text)[N], uint8_t offset) {
+    Scrambled<N - 1> s{};
+    s.offset = offset;
+    for (size_t i = 0; i + 1 < N; ++i) s.bytes[i] = static_cast<uint8_t>(static_cast<uint8_t>(text[i]) + offset);
+    return s;
+}
+
+constexpr auto kCreditsTop = scramble("KELVORA, a faithful port to modern desktops and browsers", kTopOffset);
+constexpr auto kCredits1 = scramble("KELVORA team", kLowerOffset);
+constexpr auto kCredits2 = scramble("port ver 1.2.0", kLowerOffset);
+constexpr auto kCredits3 = scramble("Free to play and share", kLowerOffset);
+static_assert(kCreditsTop.bytes.size() == 56 && kCredits1.bytes.size() == 12 && kCredits2.bytes.size() == 14 &&
+              kCredits3.bytes.size() == 22);
+
+template <size_t N>
+void writeScrambled(const Scrambled<N>& line) {
+    char text[N + 1];
+    for (size_t i = 0; i < N; ++i) text[i] = static_cast<char>(static_cast<uint8_t>(line.bytes[i] - line.offset));
+    text[N] = '\0';
+    writeText(text, static_cast<i16>(std::strlen(text)));
+}
+
+void writeAt(i16 row, i16 column, std::string_view text) {
+    setTextCursor(row, column);
+    writeText(text.data(), static_cast<i16>(text.size()));
+}
+
+// The game-end box: a grey frame, a band of the outcome's colour, a grey
+// field with the outcome and the question written in the band colour.
+void drawGameEndBox(i16 band, std::string_view outcome) {
+    setColor(7);
+    fillRect(230, 410, 130, 220);
+    setColor(band);
+    fillRect(238, 402, 138, 212);
+    setColor(7);
+    fillRect(246, 394, 146, 204);
+    setColor(band);
+    writeAt(11, 35, outcome);
+    writeAt(12, 35, "try again?");
+    writeAt(13, 38, "y/n");
+}
+
+void playAnotherGame() {
+    game.gameActive = 0;
+    game.playAgain = 1;
+}
+
+[[noreturn]] void endTheRun() {
+    creditsPanel(20);
+    farewellScreen();
+}
+
+void cheerIn(Pose pose) {
+    erasePlayer(6);
+    for (i16 c = 9; c <= 15; ++c) drawPlayer(pose, c);
+}
+
+}  // namespace
+
+void winSequence() {
+    if (game.gameActive == 0) return;
+    erasePlayer(6);
+    // Out along the bottom floor to the gap in the outer wall.
+    game.playerY = 330;
+    game.playerX = 110;
+    game.playerWalkingLeft = 1;
+    game.playerWalkingRight = 0;
+    while (game.playerX > 40) {
+        stepPlayerLeft();
+        delayMs(50);
+    }
+    drawGameEndBox(1, "YOU WIN!!!");
+    // No pause: the figure flickers through the poses and colours as fast as
+    // they can be drawn.
+    for (;;) {
+        cheerIn(Pose::cheering1);
+        cheerIn(Pose::cheering2);
+        readKeyPoll();
+        if (game.keyChar == 'y' || game.keyChar == 'n') break;
+    }
+    if (game.keyChar == 'n') endTheRun();
+    playAnotherGame();
+}
+
+void losePrompt() {
+    if (game.gameActive == 0) return;
+    drawGameEndBox(4, "YOU LOSE!!");
+    for (;;) {
+        readKeyWait();
+        if (game.keyChar == 'y') break;
+        if (game.keyChar == 'n') endTheRun();
+        if (game.keyChar == '!') creditsPanel(10);  // the box is gone; the question stands
+    }
+    playAnotherGame();
+}
+
+void creditsPanel(i16 baseRow) {
+    clearScreen();
+    setColor(11);
+    setTextCursor(1, 5);
+    writeScrambled(kCreditsTop);
+    setColor(14);
+    setTextCursor(baseRow, 25);
+    writeScrambled(kCredits1);
+    setTextCursor(static_cast<i16>(baseRow + 1), 25);
+    writeScrambled(kCredits2);
+    setTextCursor(static_cast<i16>(baseRow + 2), 25);
+    writeScrambled(kCredits3);
+}
+
+void farewellScreen() {
+    struct Line {
+        i16 row, column, colour;
+        std::string_view text;
+    };
+    static constexpr Line kFarewell[] = {
+        {2, 5, 11, "KELVORA ver 1.2"},
+        {3, 5, 10, "What people are saying about KELVORA:"},
+        {5, 12, 10, "\"I thought it was just a harmless arcade game."},
+        {6, 13, 10, "Now I only use the stairs.\""},
+        {7, 20, 10, "- Anonymous Beta Tester"},
+        {9, 12, 10, "\"A public nuisance (that). . . should be banned immediately!"},
+        {10, 13, 10, "Disparaging to the entire vertical transport industry.\""},
+        {11, 20, 10, "- Elevators Today"},
+        {13, 12, 10, "\"It's about time this mechanical menace gets the shaft!\""},
+        {14, 20, 10, "- Escalator Digest"},
+    };
+    for (const Line& line : kFarewell) {
+        setColor(line.colour);
+        writeAt(line.row, line.column, line.text);
+    }
+    flushAndWaitKey();
+    exitProgram();
+}

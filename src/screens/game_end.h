@@ -1,0 +1,10 @@
+// The end of a game: the win walk-out and cheer, the lose prompt, the
+// credits panel and the farewell screen.
+#pragma once
+
+#include <cstdint>
+
+void winSequence();
+void losePrompt();
+void creditsPanel(int16_t baseRow);
+[[noreturn]] void farewellScreen();
