@@ -1,0 +1,95 @@
+#include <cstdlib>
+
+#include "elevators/call_table.h"
+#include "guard/guard.h"
+#include "platform/graphics.h"
+#include "scene/figures.h"
+#include "shell/game_state.h"
+
+namespace {
+
+using i16 = int16_t;
+
+constexpr i16 kLeaveWider = 10;
+
+bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// A car request for floor index k in the guard's car; one already set is
+// neither set again nor relit.
+void requestFloor(const GuardCarSide& s, int k) {
+    auto& flag = game.callTable[7 - k][s.car.requestColumn];
+    if (flag != 0) return;
+    flag = 1;
+    s.car.drawRequestLamp(14, static_cast<i16>(k));
+}
+
+// The topmost and bottom-most floor index requested in the guard's car; 7,
+// below the bottom floor, when nothing is.
+int topRequest(const GuardCarSide& s) { return 7 - highestFlaggedFloor(s.car.requestColumn); }
+int bottomRequest(const GuardCarSide& s) { return 7 - lowestFlaggedFloor(s.car.requestColumn); }
+bool noRequest(const GuardCarSide& s) { return highestFlaggedFloor(s.car.requestColumn) == 0; }
+
+// The player walks a hallway: ask for the player's floor when it lies in the
+// car's direction of service, and step out there.
+void towardWalkingPlayer(const GuardCarSide& s, const Car& own) {
+    const int pf = game.playerFloor, gf = game.guardFloor;
+    if (std::abs(pf - gf) <= 1 || noRequest(s)) {
+        if ((own.headingUp == 1 && pf <= gf) || (own.headingDown == 1 && pf >= gf)) requestFloor(s, pf);
+    }
+    if (pf == gf && doorsWiderThan(own, kLeaveWider) == 1) guardLeaveCar(s);
+}
+
+// The player rides the other car: head where that car is going, and step
+// out to meet it.
+void towardRidingPlayer(const GuardCarSide& s, const Car& own, const Car& other) {
+    const int pf = game.playerFloor, gf = game.guardFloor;
+    if (pf == gf && other.movingUp == 0 && other.movingDown == 0) {
+        requestFloor(s, gf);  // Q1: it stands here
+    } else if (own.movingDown == 1 && other.movingUp == 1 &&
+               (pf == gf + 2 || pf == gf + 3 || (pf < gf && bottomRequest(s) > gf + 1))) {
+        requestFloor(s, gf + 1);  // Q2: stop on the way down to meet it
+    } else if (own.movingUp == 1 && other.movingDown == 1 &&
+               (pf == gf - 2 || pf == gf - 3 || (pf > gf && topRequest(s) < gf - 1))) {
+        requestFloor(s, gf - 1);  // Q3: stop on the way up to meet it
+    } else if (noRequest(s) && pf > gf) {
+        requestFloor(s, kBottomFloor);  // Q4
+    } else if (noRequest(s) && pf < gf) {
+        requestFloor(s, kTopFloor);  // Q5
+    }
+
+    if (doorsWiderThan(own, kLeaveWider) != 1) return;
+    const int top = topRequest(s), bottom = bottomRequest(s);
+    const bool leave = (other.movingUp == 1 && between(pf - gf, 1, 3))                  // X1
+                       || (other.movingDown == 1 && between(gf - pf, 1, 3))             // X2
+                       || (pf == gf && (other.doorsOpen == 1 || other.doorsClosing == 1))  // X3
+                       || (top < gf && gf < pf)                                          // X4
+                       || (pf < gf && gf < bottom);                                      // X5
+    if (leave) guardLeaveCar(s);
+}
+
+}  // namespace
+
+void guardRide(const GuardCarSide& s) {
+    const Car& own = game.*s.car.self;
+    const Car& other = game.*s.car.other;
+    if (game.playerX > 169 && game.playerX < 471) {
+        towardWalkingPlayer(s, own);
+    } else if (game.*s.playerInOther == 1) {
+        towardRidingPlayer(s, own, other);
+    } else if (game.*s.playerInOwn == 1) {
+        zapPlayerInCar(s.stripMin, s.stripMax, s.doorsMin, s.doorsMax);
+    }
+    // The opening doors have just painted the car's middle columns black over
+    // the guard: show it again.
+    if (own.doorsOpen == 1 && own.step == 3) drawGuard(10);
+}
+
+void guardLeaveCar(const GuardCarSide& s) {
+    game.*s.riding = 0;
+    setColor(0);
+    fillRect(s.cabinMin, s.cabinMax, static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
+    game.*s.leaveWalking = 1;
+    game.*s.leaveTurnX = s.leaveTurnTo;
+    game.guardX = s.doorX;
+    game.guardY = static_cast<i16>(game.guardY + 3);
+}
