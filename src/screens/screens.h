@@ -1,5 +1,22 @@
-// The title, instructions, game-end and farewell screens.
+// The title and instructions screens.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 void titleScreen();
 void instructionsScreen();
+
+// The cells of the title's block letters, row by row, left to right; each is
+// 20 x 15 pixels on a 10-pixel raster from x 220, y 150.
+constexpr int kTitleCellCount = 124;
+struct TitleCells {
+    std::array<int16_t, kTitleCellCount> xmin, xmax, ymin, ymax;
+};
+extern const TitleCells titleCells;
+
+// The block letters' strokes, filled solid once the cells have materialised.
+struct TitleStroke {
+    int16_t xmin, xmax, ymin, ymax;
+};
+extern const std::array<TitleStroke, 13> kTitleStrokes;

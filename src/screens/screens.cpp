@@ -1,5 +1,0 @@
-#include "screens/screens.h"
-
-// Both screens come later; the run goes straight to the game.
-void titleScreen() {}
-void instructionsScreen() {}
