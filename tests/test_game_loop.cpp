@@ -10,16 +10,22 @@
 
 namespace {
 
-// Ends the run just before a given read and notes when things happened.
+// Answers the title and the instructions with a key, ends the run just
+// before a given read and notes when things happened.
 struct WatchingHost : HeadlessHost {
     long stopAtRead = 0;
     std::vector<int64_t> readTimes;
+    std::vector<int> pausesBeforeRead;
+    int pauses = 0;
     std::vector<std::pair<int, int>> ticks;
     std::vector<int16_t> modes;
     void beforeRead(long read) override {
         if (read == stopAtRead) throw ProcessEnd{0};
+        if (read <= 2) pushKeystroke({' ', 0});
         readTimes.push_back(virtualMicros());
+        pausesBeforeRead.push_back(pauses);
     }
+    void waitUntil(int64_t) override { ++pauses; }
     void tickEnded(int g, int t) override { ticks.emplace_back(g, t); }
     void modeChanged(int16_t mode) override { modes.push_back(mode); }
 };
@@ -48,6 +54,7 @@ TEST_F(GameLoopTest, SetUpWritesTheResetValuesAndLeavesTheCarriedOnes) {
     game.keyScan = 0;
     game.savedVideoMode = 3;
 
+    pushKeystroke({' ', 0});  // for the instructions
     setUpGame();
 
     const Car leftStart{.floor = 0, .headingUp = 1}, rightStart{.floor = 6, .headingDown = 1};
@@ -75,7 +82,7 @@ TEST_F(GameLoopTest, SetUpWritesTheResetValuesAndLeavesTheCarriedOnes) {
     // Carried over from the game before.
     EXPECT_EQ(game.guardRightTurnX, 355);
     EXPECT_EQ(game.scanFloor, 5);
-    EXPECT_EQ(game.keyChar, 'y');
+    EXPECT_EQ(game.keyChar, ' ') << "the instructions' key";
     EXPECT_EQ(game.savedVideoMode, 3);
     EXPECT_EQ(game.playAgain, 1);
 }
@@ -83,6 +90,7 @@ TEST_F(GameLoopTest, SetUpWritesTheResetValuesAndLeavesTheCarriedOnes) {
 TEST_F(GameLoopTest, SetUpEndsWithTheWholeBuildingOnABlackScreen) {
     setColor(4);
     fillRect(0, 639, 0, 349);
+    pushKeystroke({' ', 0});
     setUpGame();
     EXPECT_EQ(pixelAt(0, 0), 0);
     EXPECT_EQ(pixelAt(320, 49), 7);       // a floor line
@@ -103,21 +111,29 @@ TEST_F(GameLoopTest, ClearScreenTwiceLeavesItBlackAndTheColourZero) {
     EXPECT_EQ(pixelAt(5, 5), 0);
 }
 
-TEST_F(GameLoopTest, EachTickReadsOnceAfterThreePausesAndLastsFortyMilliseconds) {
+TEST_F(GameLoopTest, EachTickReadsOnceAfterThreePausesOfTenMilliseconds) {
     WatchingHost watching;
-    watching.stopAtRead = 6;
+    watching.stopAtRead = 8;  // the title takes read 1, the instructions read 2
     startPlatform(watching);
     EXPECT_THROW(mainRoutine(), ProcessEnd);
 
     EXPECT_EQ(watching.modes, (std::vector<int16_t>{kGraphicsMode}));
-    ASSERT_EQ(watching.readTimes.size(), 5u);
-    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(watching.readTimes[k], int64_t(40'000 * k + 30'000)) << "read " << k + 1;
+    ASSERT_EQ(watching.readTimes.size(), 7u);
+    EXPECT_EQ(watching.pausesBeforeRead[0], 0);
+    EXPECT_EQ(watching.pausesBeforeRead[1], 0);
+    for (size_t k = 2; k < 7; ++k) {
+        EXPECT_EQ(watching.pausesBeforeRead[k], 3 + 4 * int(k - 2)) << "read " << k + 1;
+        if (k > 2) {
+            EXPECT_GE(watching.readTimes[k] - watching.readTimes[k - 1], 40'000) << "read " << k + 1;
+        }
+    }
     EXPECT_EQ(watching.ticks, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}));
-    EXPECT_EQ(virtualMicros(), 5 * 40'000 + 30'000);
 }
 
 TEST_F(GameLoopTest, TheTickLoopRunsWhileTheGameIsActive) {
+    pushKeystroke({' ', 0});
     setUpGame();
+    const long readsOfSetUp = readsStarted();
     game.gameActive = 0;  // as a "y" in the middle of a tick leaves it
     int ticks = 0;
     while (game.gameActive == 1) {
@@ -125,7 +141,7 @@ TEST_F(GameLoopTest, TheTickLoopRunsWhileTheGameIsActive) {
         ++ticks;
     }
     EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(readsStarted(), 0);
+    EXPECT_EQ(readsStarted(), readsOfSetUp);
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// A game in progress on the headless host, with the guard kept out of the
+// way, and keys typed before given ticks.
+#pragma once
+
+#include <deque>
+
+#include "elevators/call_table.h"
+#include "platform/graphics.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/process_end.h"
+#include "player/player.h"
+#include "scene/building.h"
+#include "scene/figures.h"
+#include "shell/game_loop.h"
+#include "support/game_fixture.h"
+
+constexpr Keystroke kLeftKey{0, kScanLeft}, kRightKey{0, kScanRight}, kUpKey{0, kScanUp}, kDownKey{0, kScanDown};
+constexpr Keystroke charKey(char c) { return {static_cast<uint8_t>(c), 0}; }
+
+// Keys for reads that must wait, in order; none left ends the run.
+struct AnsweringHost : HeadlessHost {
+    std::deque<Keystroke> answers;
+    int pauses = 0;
+    void awaitKeystroke(long) override {
+        if (answers.empty()) throw ProcessEnd{0};
+        pushKeystroke(answers.front());
+        answers.pop_front();
+    }
+    void waitUntil(int64_t) override { ++pauses; }
+};
+
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = GameState{};
+        startPlatform(host);
+        setMode(kGraphicsMode);
+        drawBuilding();
+        clearCallTable();
+        drawCarsAtStart();
+        layGems();
+        game.guardX = 0;  // off the hallway and walking nowhere: the guard does nothing
+        game.guardWalkingLeft = 0;
+        standAt(3, 440);
+    }
+    void standAt(int16_t floor, int16_t x) {
+        erasePlayer(8);
+        game.playerFloor = floor;
+        game.playerX = x;
+        game.playerY = static_cast<int16_t>(50 * floor + 30);
+        drawPlayer(Pose::standing, game.playerColor);
+    }
+    // One tick with the key typed before it (or none).
+    void tickWith(Keystroke k = {}) {
+        if (k.charCode || k.scanCode) pushKeystroke(k);
+        tick();
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) tick();
+    }
+    AnsweringHost host;
+};
