@@ -12,6 +12,7 @@
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "shell/game_loop.h"
+#include "shell/video.h"
 #include "support/game_fixture.h"
 
 constexpr Keystroke kLeftKey{0, kScanLeft}, kRightKey{0, kScanRight}, kUpKey{0, kScanUp}, kDownKey{0, kScanDown};
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         game = GameState{};
         startPlatform(host);
-        setMode(kGraphicsMode);
+        checkVideo();
         drawBuilding();
         clearCallTable();
         drawCarsAtStart();

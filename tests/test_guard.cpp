@@ -1,0 +1,291 @@
+// The robot guard on foot: placement, patrol, blink, capture, calling and
+// boarding the cars.
+#include <cstring>
+
+#include "elevators/car.h"
+#include "guard/guard.h"
+#include "platform/graphics.h"
+#include "platform/random.h"
+#include "platform/random_state.h"
+#include "support/play_fixture.h"
+
+namespace {
+
+class GuardTest : public PlayTest {
+protected:
+    void guardAt(int16_t floor, int16_t x, bool walkingLeft = true) {
+        game.guardFloor = floor;
+        game.guardX = x;
+        game.guardY = static_cast<int16_t>(50 * floor + 37);
+        game.guardWalkingLeft = walkingLeft;
+        game.guardWalkingRight = !walkingLeft;
+        // Turn points far beyond, so the patrol keeps walking.
+        game.guardLeftTurnX = 0;
+        game.guardRightTurnX = 640;
+        game.guardInLeftCar = game.guardInRightCar = 0;
+    }
+    int lostPrompts() const { return pixelAt(240, 140) == 4; }
+};
+
+// Which floors placeGuard may choose, by the rules the game uses.
+bool allowed(int f, int pf, int left, int right) {
+    return f != pf && f != left && f != right && std::abs(pf - f) >= 3;
+}
+
+TEST_F(GuardTest, PlacementKeepsThreeFloorsFromThePlayerAndOffTheCars) {
+    for (int trial = 0; trial < 300; ++trial) {
+        startPlatform(host);
+        for (int i = 0; i < trial; ++i) randomNumber();
+        game.playerFloor = static_cast<int16_t>(trial % 7);
+        game.leftCar.floor = static_cast<int16_t>((trial / 7) % 7);
+        game.rightCar.floor = static_cast<int16_t>((trial / 49) % 7);
+        const int pf = game.playerFloor, lf = game.leftCar.floor, rf = game.rightCar.floor;
+        bool possible = false;
+        for (int f = 0; f < 7; ++f) possible |= allowed(f, pf, lf, rf);
+        if (!possible) continue;
+        const long before = randomNumbersDrawn();
+        placeGuard();
+        const int gf = game.guardFloor;
+        EXPECT_TRUE(allowed(gf, pf, lf, rf)) << "player " << pf << " cars " << lf << "," << rf << " guard " << gf;
+        EXPECT_EQ(game.guardX, 200);
+        EXPECT_EQ(game.guardY, 50 * gf + 37);
+        // One number a try, and the last one drawn is the floor.
+        HeadlessHost replay;
+        startPlatform(replay);
+        for (int i = 0; i < before; ++i) randomNumber();
+        long tries = 0;
+        int f;
+        do {
+            f = randomNumber() % 7;
+            ++tries;
+        } while (!allowed(f, pf, lf, rf));
+        EXPECT_EQ(f, gf);
+        startPlatform(host);  // leaves the screen as it was; only the count matters below
+        (void)tries;
+    }
+}
+
+TEST_F(GuardTest, TheFirstGameNeverPutsTheGuardOnTheTopFloor) {
+    for (int trial = 0; trial < 200; ++trial) {
+        startPlatform(host);
+        for (int i = 0; i < trial; ++i) randomNumber();
+        game.leftCar.floor = game.rightCar.floor = 0;
+        placePlayer();
+        placeGuard();
+        EXPECT_NE(game.guardFloor, 0);
+        EXPECT_GE(std::abs(game.guardFloor - game.playerFloor), 3);
+    }
+}
+
+struct GiveWay {
+    int16_t player, car1, car2;
+};
+
+TEST_F(GuardTest, WhenNoFloorFitsTheCarFloorsGiveWay) {
+    const GiveWay cases[] = {{2, 5, 6}, {2, 6, 5}, {3, 0, 6}, {3, 6, 0}, {4, 0, 1}, {4, 1, 0}};
+    for (const GiveWay& c : cases) {
+        for (int trial = 0; trial < 20; ++trial) {
+            startPlatform(host);
+            for (int i = 0; i < trial; ++i) randomNumber();
+            game.playerFloor = c.player;
+            game.leftCar.floor = c.car1;
+            game.rightCar.floor = c.car2;
+            const long before = randomNumbersDrawn();
+            placeGuard();  // must finish
+            const int gf = game.guardFloor;
+            EXPECT_TRUE(gf == c.car1 || gf == c.car2) << "only the two far floors keep three floors away";
+            // Drawn as the game draws: one number a try until a far enough floor.
+            HeadlessHost replay;
+            startPlatform(replay);
+            for (int i = 0; i < before; ++i) randomNumber();
+            int f;
+            do f = randomNumber() % 7;
+            while (f == c.player || std::abs(f - c.player) < 3);
+            EXPECT_EQ(f, gf);
+        }
+    }
+}
+
+TEST_F(GuardTest, CatchesWithinNinetyNinePixelsOnItsFloorOnly) {
+    struct CaptureCase {
+        int16_t guardFloor, guardX, playerFloor, playerX;
+        bool caught;
+    };
+    const CaptureCase cases[] = {
+        {3, 300, 3, 399, true},  {3, 300, 3, 400, false}, {3, 300, 3, 201, true}, {3, 300, 3, 200, false},
+        {3, 300, 2, 300, false}, {3, 168, 3, 172, false}, {3, 472, 3, 468, false},
+    };
+    for (const CaptureCase& c : cases) {
+        SetUp();
+        standAt(c.playerFloor, c.playerX);
+        guardAt(c.guardFloor, c.guardX);
+        host.answers = {charKey('y')};
+        const int pauses = host.pauses;
+        guardTick();
+        EXPECT_EQ(game.gameActive, c.caught ? 0 : 1) << c.guardX << " vs " << c.playerX;
+        EXPECT_EQ(host.pauses - pauses, c.caught ? 1 : 0) << "the one-second pause of a capture";
+        if (c.caught) {
+            // The red line at the lamp's height, from the guard to the player.
+            const int y = 50 * c.guardFloor + 34;
+            EXPECT_EQ(pixelAt((c.guardX + c.playerX) / 2, y), 12);
+        }
+    }
+}
+
+TEST_F(GuardTest, TheLampBlinksOnEveryTenthCallInTheHallway) {
+    standAt(3, 440);
+    guardAt(3, 200);
+    game.playerX = 460;  // out of reach
+    game.guardLampColor = 10;
+    game.guardBlinkCount = 1;
+    std::vector<int> changes;
+    int16_t last = game.guardLampColor;
+    for (int call = 1; call <= 40; ++call) {
+        game.guardX = 200;  // stays in the hallway
+        guardTick();
+        if (game.guardLampColor != last) changes.push_back(call);
+        last = game.guardLampColor;
+        if (call == 10) {
+            EXPECT_EQ(game.guardLampColor, 12) << "light green turns light red on the player's floor";
+        }
+        if (call == 20) {
+            EXPECT_EQ(game.guardLampColor, 8);
+        }
+        if (call == 30) {
+            EXPECT_EQ(game.guardLampColor, 12);
+        }
+    }
+    EXPECT_EQ(changes, (std::vector<int>{10, 20, 30, 40}));
+
+    // Away from the player's floor the lamp alternates green and dark.
+    game.playerFloor = 0;
+    game.playerY = 30;
+    for (int call = 0; call < 10; ++call) guardTick();
+    EXPECT_EQ(game.guardLampColor, 10);
+    for (int call = 0; call < 10; ++call) guardTick();
+    EXPECT_EQ(game.guardLampColor, 8);
+
+    // Outside the hallway the count stands still.
+    const int16_t count = game.guardBlinkCount, colour = game.guardLampColor;
+    game.guardX = 168;
+    game.guardWalkingLeft = 0;
+    game.guardWalkingRight = 0;
+    for (int call = 0; call < 25; ++call) guardTick();
+    EXPECT_EQ(game.guardBlinkCount, count);
+    EXPECT_EQ(game.guardLampColor, colour);
+}
+
+TEST_F(GuardTest, ThePatrolWaitsAtItsTurnPointForARandomTurn) {
+    guardAt(3, 200);
+    game.guardLeftTurnX = 201;  // as each game starts: waiting
+    standAt(0, 440);
+    int calls = 0;
+    while (game.guardWalkingLeft == 1 && calls < 1000) {
+        guardTick();
+        ++calls;
+        ASSERT_EQ(game.guardX, 200);
+    }
+    ASSERT_EQ(game.guardWalkingRight, 1);
+    EXPECT_TRUE(game.guardRightTurnX >= 331 && game.guardRightTurnX <= 380);
+    const int16_t turn = game.guardRightTurnX;
+    while (game.guardX <= turn) guardTick();
+    EXPECT_TRUE(game.guardX == turn + 1 || game.guardX == turn + 2);
+    EXPECT_EQ(game.guardX % 2, 0);
+}
+
+TEST_F(GuardTest, OneFloorAboveThePlayerItPressesOnlyDown) {
+    standAt(4, 440);
+    guardAt(3, 320);
+    guardTick();
+    EXPECT_EQ(game.callTable[4][downCall], 1);
+    EXPECT_EQ(game.callTable[4][upCall], 0);
+    EXPECT_EQ(countColour(317, 323, 170, 176, 14), 49);
+}
+
+TEST_F(GuardTest, WithThePlayersCarAtItsFloorItPressesBothAndHeadsForTheDoor) {
+    game.leftCar = Car{.floor = 3, .headingUp = 1};
+    game.playerInLeftCar = 1;
+    game.playerFloor = 3;
+    game.playerX = 140;
+    game.playerY = 177;
+    guardAt(3, 320, false);
+    guardTick();
+    EXPECT_EQ(game.callTable[4][downCall], 1);
+    EXPECT_EQ(game.callTable[4][upCall], 1);
+    EXPECT_EQ(game.guardLeftTurnX, 170);
+
+    // At the top floor there is no UP button to press.
+    SetUp();
+    game.leftCar = Car{.floor = 0, .headingUp = 1};
+    game.playerInLeftCar = 1;
+    game.playerFloor = 0;
+    game.playerX = 140;
+    game.playerY = 27;
+    guardAt(0, 320);
+    guardTick();
+    EXPECT_EQ(game.callTable[7][downCall], 1);
+    EXPECT_EQ(game.callTable[7][upCall], 0);
+}
+
+TEST_F(GuardTest, BothCarsHereTheRightIsTriedFirst) {
+    standAt(6, 440);
+    guardAt(2, 300);
+    game.leftCar = Car{.floor = 2, .headingDown = 1};
+    game.rightCar = Car{.floor = 2, .headingDown = 1};
+    guardTick();
+    EXPECT_EQ(game.guardLeftTurnX, 170);
+    EXPECT_EQ(game.guardRightTurnX, 470);
+}
+
+TEST_F(GuardTest, BoardsOnlyAtTheDoorAndOnlyWithTheDoorsWiderThanFour) {
+    struct BoardCase {
+        int16_t x, step;
+        bool boards;
+    };
+    const BoardCase cases[] = {{170, 5, true}, {170, 4, false}, {172, 30, false}, {170, 66, true}};
+    for (const BoardCase& c : cases) {
+        SetUp();
+        standAt(6, 440);
+        guardAt(2, c.x);
+        game.leftCar = Car{.floor = 2, .step = c.step, .doorsOpen = 1, .ready = 1, .headingDown = 1};
+        game.guardLampColor = 8;
+        guardTick();
+        EXPECT_EQ(game.guardInLeftCar, c.boards ? 1 : 0) << "x " << c.x << " step " << c.step;
+        if (c.boards) {
+            EXPECT_EQ(game.guardX, 140);
+            EXPECT_EQ(game.guardY, 134);
+            EXPECT_EQ(game.guardWalkingLeft + game.guardWalkingRight, 0);
+            EXPECT_EQ(countColour(139, 141, 127, 133, 10), 21) << "drawn with the green lamp";
+        }
+    }
+}
+
+TEST_F(GuardTest, ZapsARiderFromTheHallwayOnlyWithTheDoorsWiderThanTen) {
+    for (int16_t step : {10, 11}) {
+        SetUp();
+        game.rightCar = Car{.floor = 3, .step = step, .doorsOpen = 1, .ready = 1, .headingUp = 1};
+        game.playerInRightCar = 1;
+        game.playerFloor = 3;
+        game.playerX = 500;
+        game.playerY = 177;
+        guardAt(3, 470, false);
+        host.answers = {charKey('y')};
+        guardTick();
+        EXPECT_EQ(game.gameActive, step > 10 ? 0 : 1) << "step " << step;
+        if (step > 10) {
+            EXPECT_EQ(countColour(481, 519, 159, 196, 0), area(481, 519, 159, 196)) << "the doors flash and go black";
+        }
+    }
+}
+
+TEST_F(GuardTest, ACaptureAfterYesInTheSameTickShowsNoSecondPrompt) {
+    standAt(3, 400);
+    guardAt(3, 350);
+    host.answers = {charKey('y')};
+    tick();  // the first call catches; the second catches again
+    EXPECT_EQ(game.gameActive, 0);
+    EXPECT_TRUE(host.answers.empty());
+    EXPECT_EQ(host.pauses, 4 + 2) << "four pauses of the tick and two one-second captures";
+}
+
+}  // namespace
