@@ -112,8 +112,8 @@ TEST_F(GuardTest, CatchesWithinNinetyNinePixelsOnItsFloorOnly) {
         bool caught;
     };
     const CaptureCase cases[] = {
-        {3, 300, 3, 399, true},  {3, 300, 3, 400, false}, {3, 300, 3, 201, true}, {3, 300, 3, 200, false},
-        {3, 300, 2, 300, false}, {3, 168, 3, 172, false}, {3, 472, 3, 468, false},
+        {5, 300, 5, 399, true},  {5, 300, 5, 400, false}, {5, 300, 5, 201, true}, {5, 300, 5, 200, false},
+        {5, 300, 4, 300, false}, {5, 168, 5, 172, false}, {5, 472, 5, 468, false},
     };
     for (const CaptureCase& c : cases) {
         SetUp();
@@ -125,7 +125,7 @@ TEST_F(GuardTest, CatchesWithinNinetyNinePixelsOnItsFloorOnly) {
         EXPECT_EQ(game.gameActive, c.caught ? 0 : 1) << c.guardX << " vs " << c.playerX;
         EXPECT_EQ(host.pauses - pauses, c.caught ? 1 : 0) << "the one-second pause of a capture";
         if (c.caught) {
-            // The red line at the lamp's height, from the guard to the player.
+            // The red line at the lamp's height, from the guard to the player, below the prompt's box.
             const int y = 50 * c.guardFloor + 34;
             EXPECT_EQ(pixelAt((c.guardX + c.playerX) / 2, y), 12);
         }
@@ -160,9 +160,13 @@ TEST_F(GuardTest, TheLampBlinksOnEveryTenthCallInTheHallway) {
     // Away from the player's floor the lamp alternates green and dark.
     game.playerFloor = 0;
     game.playerY = 30;
-    for (int call = 0; call < 10; ++call) guardTick();
-    EXPECT_EQ(game.guardLampColor, 10);
-    for (int call = 0; call < 10; ++call) guardTick();
+    for (int call = 0; call < 20; ++call) {
+        game.guardX = 200;
+        guardTick();
+        if (call == 9) {
+            EXPECT_EQ(game.guardLampColor, 10);
+        }
+    }
     EXPECT_EQ(game.guardLampColor, 8);
 
     // Outside the hallway the count stands still.
