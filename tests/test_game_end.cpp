@@ -76,6 +76,7 @@ TEST_F(GameEndTest, TheFarewellDropsKeysTypedBeforeIt) {
     host.answers = {charKey('k')};
     EXPECT_EQ(endStatusOf(farewellScreen), 0);
     EXPECT_TRUE(host.answers.empty());
+    std::memcpy(softwareScreen().pixel, host.seenAtWait.data(), host.seenAtWait.size());  // before the mode switch
     EXPECT_GT(textPixels(2, 5, 15, 11), 40) << "KELVORA ver 1.2";
     EXPECT_GT(textPixels(14, 20, 18, 10), 40) << "- Escalator Digest";
     for (int row = 20; row <= 22; ++row) EXPECT_GT(textPixels(row, 25, 12, 14), 20) << "the panel stays, row " << row;

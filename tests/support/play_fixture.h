@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "elevators/call_table.h"
 #include "platform/graphics.h"
@@ -18,11 +19,15 @@
 constexpr Keystroke kLeftKey{0, kScanLeft}, kRightKey{0, kScanRight}, kUpKey{0, kScanUp}, kDownKey{0, kScanDown};
 constexpr Keystroke charKey(char c) { return {static_cast<uint8_t>(c), 0}; }
 
-// Keys for reads that must wait, in order; none left ends the run.
+// Keys for reads that must wait, in order; none left ends the run. It keeps
+// the picture the player saw at the last wait.
 struct AnsweringHost : HeadlessHost {
     std::deque<Keystroke> answers;
     int pauses = 0;
+    std::vector<uint8_t> seenAtWait;
     void awaitKeystroke(long) override {
+        const auto& px = softwareScreen().pixel;
+        seenAtWait.assign(&px[0][0], &px[0][0] + sizeof px);
         if (answers.empty()) throw ProcessEnd{0};
         pushKeystroke(answers.front());
         answers.pop_front();
