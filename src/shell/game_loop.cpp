@@ -78,6 +78,7 @@ void tick() {
 }
 
 void mainRoutine() {
+    gameNumber = 0;
     checkVideo();
     titleScreen();
     while (game.playAgain == 1) {

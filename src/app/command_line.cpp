@@ -1,0 +1,128 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "app/usage_error.h"
+
+const char kHelpText[] =
+    "Usage: kelvora [OPTION]...\n"
+    "Play KELVORA in a window, or run it without one for tests and tools.\n"
+    "\n"
+    "  --keys FILE             feed the keystrokes of an input script (a replay)\n"
+    "  --record FILE           write every keystroke the game gets to FILE, as an\n"
+    "                          input script that --keys plays back\n"
+    "  --headless              no window and no pauses: the game runs flat out\n"
+    "  --screenshot WHEN=FILE  save the screen as a PNG just before read WHEN, or\n"
+    "                          at the end of the run when WHEN is 'end'; may be\n"
+    "                          given more than once\n"
+    "  --trace FILE            write the game state at the end of every tick, one\n"
+    "                          JSON object per line\n"
+    "  --help                  show this help and exit\n"
+    "  --version               show the version and exit\n"
+    "\n"
+    "An input script has one line per keystroke, 'NUMBER KEY': the key enters the\n"
+    "keyboard buffer just before keyboard read NUMBER (reads count from 1; '+N'\n"
+    "means N reads after the line before). KEY is ESC ENTER SPACE TAB BACKSPACE UP\n"
+    "DOWN LEFT RIGHT or one printable character other than '#'; 'NUMBER END' stops\n"
+    "the run just before that read. '#' starts a comment. A read that has to wait\n"
+    "takes the next line's key at once; the run ends when it has to wait and no\n"
+    "line is left. With --headless the run also ends before any read that finds no\n"
+    "line left and no keystroke waiting (without --keys: before read 1).\n"
+    "\n"
+    "Exit status: 0 at a normal end, 1 when no display can be had or an output\n"
+    "file could not be written, 2 for a bad command line or input script, 128+N\n"
+    "after signal N.\n";
+
+namespace {
+
+enum class Takes { nothing, file, screenshot };
+
+struct KnownOption {
+    std::string_view name;
+    Takes takes;
+};
+
+constexpr KnownOption kOptions[] = {
+    {"--keys", Takes::file},          {"--record", Takes::file},   {"--trace", Takes::file},
+    {"--screenshot", Takes::screenshot}, {"--headless", Takes::nothing}, {"--help", Takes::nothing},
+    {"--version", Takes::nothing},
+};
+
+const KnownOption* findOption(std::string_view name) {
+    for (const KnownOption& o : kOptions)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+ScreenshotRequest screenshot(std::string_view value) {
+    const size_t eq = value.find('=');
+    if (eq == std::string_view::npos) throw UsageError("--screenshot needs WHEN=FILE, not " + quoted(value));
+    const std::string_view when = value.substr(0, eq);
+    const std::string_view path = value.substr(eq + 1);
+    ScreenshotRequest out{std::nullopt, std::string(path)};
+    if (when != "end") {
+        long read = 0;
+        const bool digits = !when.empty() && when.find_first_not_of("0123456789") == std::string_view::npos;
+        const auto [end, error] = std::from_chars(when.data(), when.data() + when.size(), read);
+        if (!digits || error != std::errc{} || read < 1)
+            throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quoted(when));
+        out.beforeRead = read;
+    }
+    if (path.empty()) throw UsageError("--screenshot " + std::string(value) + ": the file name is missing");
+    return out;
+}
+
+void setOnce(std::optional<std::string>& slot, std::string_view option, std::string value) {
+    if (slot) throw UsageError(std::string(option) + " given twice");
+    slot = std::move(value);
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine out;
+    Options& o = out.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quoted(arg));
+
+        // --name VALUE or --name=VALUE
+        const size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        const KnownOption* known = findOption(name);
+        if (!known) throw UsageError("unknown option " + quoted(name) + " (kelvora --help lists the options)");
+
+        std::string value;
+        if (known->takes == Takes::nothing) {
+            if (eq != std::string_view::npos) throw UsageError(std::string(name) + " takes no value");
+        } else {
+            const std::string_view what = known->takes == Takes::file ? " needs a file name" : " needs WHEN=FILE";
+            if (eq != std::string_view::npos) {
+                value = arg.substr(eq + 1);
+            } else if (i + 1 < args.size() && !std::string_view(args[i + 1]).starts_with("--")) {
+                value = args[++i];
+            } else {
+                throw UsageError(std::string(name) + std::string(what));
+            }
+            if (value.empty()) throw UsageError(std::string(name) + std::string(what));
+        }
+
+        if (name == "--help") {
+            out.action = Action::showHelp;
+            return out;
+        }
+        if (name == "--version") {
+            out.action = Action::showVersion;
+            return out;
+        }
+        if (name == "--headless") o.headless = true;
+        else if (name == "--keys") setOnce(o.keysPath, name, std::move(value));
+        else if (name == "--record") setOnce(o.recordPath, name, std::move(value));
+        else if (name == "--trace") setOnce(o.tracePath, name, std::move(value));
+        else if (name == "--screenshot") o.screenshots.push_back(screenshot(value));
+    }
+    return out;
+}

@@ -1,0 +1,33 @@
+// The process's options. None of them changes the game: they choose the
+// host and what is fed to it and taken from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScreenshotRequest {
+    std::optional<long> beforeRead;  // none: at the end of the run
+    std::string path;
+};
+
+struct Options {
+    bool headless = false;
+    std::optional<std::string> keysPath;
+    std::optional<std::string> recordPath;
+    std::optional<std::string> tracePath;
+    std::vector<ScreenshotRequest> screenshots;  // in the order given
+};
+
+enum class Action { run, showHelp, showVersion };
+
+struct CommandLine {
+    Action action = Action::run;
+    Options options;
+};
+
+// The arguments after the program name. Throws UsageError with a one-line
+// message; --help and --version win over whatever follows them.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+extern const char kHelpText[];

@@ -1,0 +1,140 @@
+#include "app/input_script.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "app/key_names.h"
+#include "app/usage_error.h"
+
+namespace {
+
+// Far beyond any run (a read is a tick of 40 ms), and far enough from the
+// end of a long that adding a relative number can be checked simply.
+constexpr long kLargestRead = std::numeric_limits<long>::max() / 4;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The words of a line, the comment cut off first: '#' is never a key.
+std::vector<std::string_view> wordsOf(std::string_view line) {
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+bool allDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+class Reader {
+public:
+    explicit Reader(const std::string& path) : path_(path) {}
+
+    void line(std::string_view text, int lineNumber) {
+        lineNumber_ = lineNumber;
+        const std::vector<std::string_view> words = wordsOf(text);
+        if (words.empty()) return;
+        if (ended_) fail("nothing but comments may follow END (line " + std::to_string(endLine_) + ")");
+        const long read = readNumber(words[0]);
+        if (words.size() == 1) fail("a key must follow the read number");
+        ScriptLine out{read, std::nullopt, lineNumber};
+        if (words[1] == "END") {
+            ended_ = true;
+            endLine_ = lineNumber;
+        } else {
+            out.key = key(words[1]);
+        }
+        if (words.size() > 2) fail("unexpected " + quoted(words[2]) + " after the key (a comment starts with #)");
+        script_.lines.push_back(out);
+        previousRead_ = read;
+        previousLine_ = lineNumber;
+    }
+
+    InputScript finish() {
+        script_.path = path_;
+        return std::move(script_);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const { throw lineError(path_, lineNumber_, what); }
+
+    long readNumber(std::string_view word) const {
+        const bool relative = word.front() == '+';
+        const std::string_view digits = relative ? word.substr(1) : word;
+        if (!allDigits(digits)) {
+            if (word.front() == '-' && allDigits(word.substr(1))) fail("read numbers start at 1, not " + std::string(word));
+            fail(quoted(word) + " is not a read number (NUMBER or +NUMBER)");
+        }
+        long value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error != std::errc{} || value > kLargestRead) fail("read number " + std::string(word) + " is too large");
+        const long read = relative ? previousRead_ + value : value;
+        if (read > kLargestRead) fail("read number " + std::string(word) + " is too large");
+        if (read < 1) {
+            if (relative) fail(std::string(word) + " on the first line is read 0; read numbers start at 1");
+            fail("read numbers start at 1, not 0");
+        }
+        if (read < previousRead_)
+            fail("read " + std::to_string(read) + " comes before read " + std::to_string(previousRead_) + " of line " +
+                 std::to_string(previousLine_) + "; read numbers never go backwards");
+        return read;
+    }
+
+    Keystroke key(std::string_view word) const {
+        if (const auto k = keystrokeNamed(word)) return *k;
+        const std::string_view meant = nameInOtherCase(word);
+        if (!meant.empty()) fail("unknown key " + quoted(word) + " (key names are upper case: " + std::string(meant) + ")");
+        fail("unknown key " + quoted(word) +
+             " (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN LEFT RIGHT END or one printable character)");
+    }
+
+    const std::string& path_;
+    InputScript script_;
+    int lineNumber_ = 0;
+    long previousRead_ = 0;  // a relative first line counts from 0
+    int previousLine_ = 0;
+    bool ended_ = false;
+    int endLine_ = 0;
+};
+
+}  // namespace
+
+InputScript parseInputScript(std::string_view text, const std::string& path) {
+    Reader reader(path);
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // written on DOS or Windows
+        reader.line(line, ++lineNumber);
+    }
+    return reader.finish();
+}
+
+InputScript loadInputScript(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw fileError(path, std::string("cannot read: ") + std::strerror(errno));
+    std::string text;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    const int readError = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (readError) throw fileError(path, std::string("cannot read: ") + std::strerror(readError));
+    return parseInputScript(text, path);
+}

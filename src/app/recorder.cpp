@@ -1,0 +1,29 @@
+#include "app/recorder.h"
+
+#include <cstdio>
+
+#include "app/key_names.h"
+
+Recorder::Recorder(std::string path) : file_(std::move(path)) {
+    file_.writeLine("# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE");
+}
+
+void Recorder::keystroke(long read, Keystroke k) {
+    if (const auto name = scriptNameOf(k)) {
+        file_.writeLine(std::to_string(read) + " " + *name);
+        return;
+    }
+    // '#' and keys such as Shift+Tab have no place in a script. The line says
+    // where one was; the replay goes without it.
+    ++unnamed_;
+    file_.writeLine("# " + std::to_string(read) + ": left out a keystroke with no name (character " +
+                    std::to_string(k.charCode) + ", extended code " + std::to_string(k.scanCode) + ")");
+}
+
+bool Recorder::finish(long endRead) {
+    file_.writeLine(std::to_string(endRead) + " END");
+    if (unnamed_ > 0)
+        std::fprintf(stderr, "kelvora: %s: %ld keystroke(s) with no name in a script left out; the replay may differ\n",
+                     file_.path().c_str(), unnamed_);
+    return file_.close();
+}

@@ -1,0 +1,14 @@
+// A run of the game as the command line asks for it.
+#pragma once
+
+#include "app/command_line.h"
+#include "app/session_host.h"
+#include "platform/host/host.h"
+
+// Loads the script and makes the output files. Throws UsageError, before
+// anything has run, for a bad script or a file that cannot be read or made.
+RunPlan prepareRun(const Options& options);
+
+// Runs the game on the real host until the run ends, however it ends, and
+// finishes the outputs. Returns the exit status.
+int runGame(Host& real, RunPlan& plan);

@@ -1,0 +1,148 @@
+#include "platform/host/key_map.h"
+
+#include "platform/keyboard_buffer.h"
+
+namespace {
+
+constexpr Keystroke character(char c) { return {static_cast<uint8_t>(c), 0}; }
+constexpr Keystroke extended(uint8_t scan) { return {0, scan}; }
+
+constexpr uint8_t kScanShiftTab = 15;
+
+// Keypad keys 1..9, 0 in SDL's scancode order, with what NumLock off makes of them.
+// Only the four arrows matter to the game; the rest give nothing then.
+struct KeypadKey {
+    SDL_Scancode scancode;
+    char digit;
+    uint8_t arrowScan;  // 0: no keystroke with NumLock off
+};
+constexpr KeypadKey kKeypad[] = {
+    {SDL_SCANCODE_KP_1, '1', 0},         {SDL_SCANCODE_KP_2, '2', kScanDown},
+    {SDL_SCANCODE_KP_3, '3', 0},         {SDL_SCANCODE_KP_4, '4', kScanLeft},
+    {SDL_SCANCODE_KP_5, '5', 0},         {SDL_SCANCODE_KP_6, '6', kScanRight},
+    {SDL_SCANCODE_KP_7, '7', 0},         {SDL_SCANCODE_KP_8, '8', kScanUp},
+    {SDL_SCANCODE_KP_9, '9', 0},         {SDL_SCANCODE_KP_0, '0', 0},
+    {SDL_SCANCODE_KP_PERIOD, '.', 0},
+};
+
+// Any of these held makes the top-row key something else than its digit
+// (Shift+1 is "!" on a US keyboard, AltGr+7 is "{" on a German one).
+constexpr uint16_t kChangingMods = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE;
+
+}  // namespace
+
+bool isTypedCharacter(unsigned char c) { return c >= 32 && c <= 126; }
+
+bool isModifierKey(SDL_Scancode s) {
+    return (s >= SDL_SCANCODE_LCTRL && s <= SDL_SCANCODE_RGUI) || s == SDL_SCANCODE_MODE ||
+           s == SDL_SCANCODE_CAPSLOCK || s == SDL_SCANCODE_NUMLOCKCLEAR || s == SDL_SCANCODE_SCROLLLOCK;
+}
+
+PressedKey translateKeyDown(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t mod) {
+    for (const KeypadKey& k : kKeypad) {
+        if (k.scancode != scancode) continue;
+        if (mod & KMOD_NUM) return {character(k.digit), true};
+        if (k.arrowScan) return {extended(k.arrowScan), true};
+        return {std::nullopt, true};
+    }
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_7 && !(mod & kChangingMods))
+        return {character(static_cast<char>('1' + (scancode - SDL_SCANCODE_1))), true};
+
+    switch (keycode) {
+        case SDLK_ESCAPE: return {character(kKeyEsc), false};
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return {character('\r'), false};
+        case SDLK_BACKSPACE: return {character('\b'), false};
+        case SDLK_TAB: return {(mod & KMOD_SHIFT) ? extended(kScanShiftTab) : character('\t'), false};
+        case SDLK_UP: return {extended(kScanUp), false};
+        case SDLK_LEFT: return {extended(kScanLeft), false};
+        case SDLK_RIGHT: return {extended(kScanRight), false};
+        case SDLK_DOWN: return {extended(kScanDown), false};
+        default: return {};
+    }
+}
+
+void KeyboardFeed::handle(const SDL_Event& event, int64_t nowMicros) {
+    switch (event.type) {
+        case SDL_KEYDOWN: keyDown(event.key, nowMicros); break;
+        case SDL_KEYUP: keyUp(event.key); break;
+        case SDL_TEXTINPUT: text(event.text.text); break;
+        default: break;
+    }
+}
+
+void KeyboardFeed::keyDown(const SDL_KeyboardEvent& key, int64_t nowMicros) {
+    const SDL_Scancode scancode = key.keysym.scancode;
+    if (key.repeat) {
+        // The text of SDL's repeat must not be typed either.
+        dropNextText_ = true;
+        return;
+    }
+    if (isModifierKey(scancode)) return;
+
+    const PressedKey pressed = translateKeyDown(scancode, key.keysym.sym, key.keysym.mod);
+    dropNextText_ = pressed.ownsText;
+    held_ = scancode;
+    repeatAt_ = nowMicros + kTypematicDelayMicros;
+    if (pressed.keystroke) {
+        repeatKey_ = *pressed.keystroke;
+        repeating_ = true;
+        awaitingText_ = false;
+        sink_(repeatKey_);
+    } else {
+        repeating_ = false;
+        awaitingText_ = !pressed.ownsText;
+    }
+}
+
+void KeyboardFeed::keyUp(const SDL_KeyboardEvent& key) {
+    // A text event belongs to the press just before it, never to a release.
+    dropNextText_ = false;
+    if (key.keysym.scancode == held_) {
+        held_ = SDL_SCANCODE_UNKNOWN;
+        repeating_ = awaitingText_ = false;
+    }
+}
+
+void KeyboardFeed::text(const char* utf8) {
+    if (dropNextText_) {
+        dropNextText_ = false;
+        awaitingText_ = false;
+        return;
+    }
+    int typed = 0;
+    Keystroke last{};
+    for (const char* p = utf8; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) continue;  // no character outside ASCII reaches the game
+        if (!isTypedCharacter(c)) continue;
+        last = character(static_cast<char>(c));
+        sink_(last);
+        ++typed;
+    }
+    // The held key repeats its character when it typed exactly one.
+    if (awaitingText_ && typed == 1) {
+        repeatKey_ = last;
+        repeating_ = true;
+    }
+    awaitingText_ = false;
+}
+
+void KeyboardFeed::repeatDue(int64_t nowMicros) {
+    if (!repeating_) return;
+    // After a long stall the BIOS buffer would have filled up: give no more
+    // than it holds, then carry on from now.
+    for (int given = 0; repeatAt_ <= nowMicros; ++given) {
+        if (given == kKeyboardBufferSize) {
+            repeatAt_ = nowMicros + kTypematicPeriodMicros;
+            break;
+        }
+        sink_(repeatKey_);
+        repeatAt_ += kTypematicPeriodMicros;
+    }
+}
+
+void KeyboardFeed::releaseAll() {
+    held_ = SDL_SCANCODE_UNKNOWN;
+    repeating_ = awaitingText_ = dropNextText_ = false;
+}

@@ -1,0 +1,113 @@
+// The command line: the argument lists the process takes, and the one-line
+// message for each it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/usage_error.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// What a run's options come to, written out for comparison.
+std::string describe(const CommandLine& c) {
+    if (c.action == Action::showHelp) return "help";
+    if (c.action == Action::showVersion) return "version";
+    const Options& o = c.options;
+    std::string s = o.headless ? "headless" : "window";
+    if (o.keysPath) s += " keys=" + *o.keysPath;
+    if (o.recordPath) s += " record=" + *o.recordPath;
+    if (o.tracePath) s += " trace=" + *o.tracePath;
+    for (const ScreenshotRequest& r : o.screenshots)
+        s += " shot(" + (r.beforeRead ? std::to_string(*r.beforeRead) : std::string("end")) + ")=" + r.path;
+    return s;
+}
+
+struct GoodCase {
+    Args args;
+    const char* options;
+};
+
+TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
+    const GoodCase cases[] = {
+        {{}, "window"},
+        {{"--keys", "run.keys"}, "window keys=run.keys"},
+        {{"--record", "new.keys"}, "window record=new.keys"},
+        {{"--headless", "--keys", "a.keys", "--screenshot", "1510=a.png", "--screenshot", "end=b.png", "--trace",
+          "t.jsonl"},
+         "headless keys=a.keys trace=t.jsonl shot(1510)=a.png shot(end)=b.png"},
+        {{"--keys=a.keys", "--trace=t.jsonl", "--screenshot=7=x=y.png"}, "window keys=a.keys trace=t.jsonl shot(7)=x=y.png"},
+        {{"--headless"}, "headless"},
+        {{"--screenshot", "end=e.png", "--headless", "--record", "r.keys", "--keys", "k.keys"},
+         "headless keys=k.keys record=r.keys shot(end)=e.png"},
+        {{"--screenshot", "3=s.png", "--screenshot", "3=s.png"}, "window shot(3)=s.png shot(3)=s.png"},
+        {{"--keys", "-"}, "window keys=-"},  // a file called "-" is a file like another
+        {{"--keys=--odd"}, "window keys=--odd"},
+        {{"--help"}, "help"},
+        {{"--version"}, "version"},
+        {{"--headless", "--help", "--no-such-option"}, "help"},
+        {{"--version", "--keys"}, "version"},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(describe(parseCommandLine(c.args)), c.options);
+    }
+}
+
+struct BadCase {
+    Args args;
+    const char* message;
+};
+
+TEST(CommandLine, BadArgumentListsAreRefusedWithOneLine) {
+    const BadCase cases[] = {
+        {{"--bogus"}, "unknown option '--bogus' (kelvora --help lists the options)"},
+        {{"--keys=a", "-h"}, "unexpected argument '-h'"},
+        {{"run.keys"}, "unexpected argument 'run.keys'"},
+        {{"--keys"}, "--keys needs a file name"},
+        {{"--keys="}, "--keys needs a file name"},
+        {{"--keys", "--headless"}, "--keys needs a file name"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--trace"}, "--trace needs a file name"},
+        {{"--keys", "a", "--keys", "b"}, "--keys given twice"},
+        {{"--trace", "a", "--trace=b"}, "--trace given twice"},
+        {{"--record", "a", "--record", "a"}, "--record given twice"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--help=me"}, "--help takes no value"},
+        {{"--screenshot"}, "--screenshot needs WHEN=FILE"},
+        {{"--screenshot", "a.png"}, "--screenshot needs WHEN=FILE, not 'a.png'"},
+        {{"--screenshot", "0=a.png"}, "--screenshot: WHEN must be a read number from 1 or 'end', not '0'"},
+        {{"--screenshot", "-3=a.png"}, "--screenshot: WHEN must be a read number from 1 or 'end', not '-3'"},
+        {{"--screenshot", "+3=a.png"}, "--screenshot: WHEN must be a read number from 1 or 'end', not '+3'"},
+        {{"--screenshot", "soon=a.png"}, "--screenshot: WHEN must be a read number from 1 or 'end', not 'soon'"},
+        {{"--screenshot", "END=a.png"}, "--screenshot: WHEN must be a read number from 1 or 'end', not 'END'"},
+        {{"--screenshot", "=a.png"}, "--screenshot: WHEN must be a read number from 1 or 'end', not ''"},
+        {{"--screenshot", "99999999999999999999999=a.png"},
+         "--screenshot: WHEN must be a read number from 1 or 'end', not '99999999999999999999999'"},
+        {{"--screenshot", "5="}, "--screenshot 5=: the file name is missing"},
+        {{"--screenshot=end="}, "--screenshot end=: the file name is missing"},
+        {{"--bogus", "--help"}, "unknown option '--bogus' (kelvora --help lists the options)"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        try {
+            const CommandLine parsed = parseCommandLine(c.args);
+            ADD_FAILURE() << "accepted as " << describe(parsed);
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(CommandLine, TheHelpNamesEveryOption) {
+    const std::string help = kHelpText;
+    for (const char* option : {"--keys FILE", "--record FILE", "--headless", "--screenshot WHEN=FILE", "--trace FILE",
+                               "--help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_TRUE(help.starts_with("Usage: kelvora"));
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Input scripts: what a good script feeds, and every kind of bad line
+// refused with its file and line number before anything runs.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/input_script.h"
+#include "app/key_names.h"
+#include "app/usage_error.h"
+
+namespace {
+
+::testing::AssertionResult startsWith(const std::string& text, const std::string& prefix) {
+    if (text.starts_with(prefix)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\"\ndoes not start with\n\"" << prefix << "\"";
+}
+
+constexpr Keystroke ch(char c) { return {static_cast<uint8_t>(c), 0}; }
+constexpr Keystroke ext(uint8_t scan) { return {0, scan}; }
+
+// (read, key) per line; no key is END.
+struct Expected {
+    long read;
+    std::optional<Keystroke> key;
+};
+
+std::vector<Expected> fed(const InputScript& s) {
+    std::vector<Expected> out;
+    for (const ScriptLine& l : s.lines) out.push_back({l.read, l.key});
+    return out;
+}
+
+bool operator==(const Expected& a, const Expected& b) {
+    if (a.read != b.read || a.key.has_value() != b.key.has_value()) return false;
+    return !a.key || (a.key->charCode == b.key->charCode && a.key->scanCode == b.key->scanCode);
+}
+
+void PrintTo(const Expected& e, std::ostream* os) {
+    *os << e.read << ' ';
+    if (e.key) *os << '{' << int(e.key->charCode) << ',' << int(e.key->scanCode) << '}';
+    else *os << "END";
+}
+
+const std::optional<Keystroke> kEnd = std::nullopt;
+
+struct GoodCase {
+    const char* what;
+    const char* text;
+    std::vector<Expected> lines;
+};
+
+TEST(InputScript, GoodScriptsFeedTheirKeysBeforeTheirReads) {
+    const GoodCase cases[] = {
+        {"the format's own example",
+         "# comment to the end of the line; blank lines are ignored\n"
+         "1510 SPACE     # absolute\n"
+         "+1   SPACE     # relative\n"
+         "\n"
+         "+40  LEFT\n"
+         "+0   7         # a printable character stands for itself\n"
+         "+300 END       # the run stops just before this read\n",
+         {{1510, ch(' ')}, {1511, ch(' ')}, {1551, ext(kScanLeft)}, {1551, ch('7')}, {1851, kEnd}}},
+        {"every name", "1 ESC\n2 ENTER\n3 SPACE\n4 TAB\n5 BACKSPACE\n6 UP\n7 DOWN\n8 LEFT\n9 RIGHT\n10 END\n",
+         {{1, ch(27)}, {2, ch('\r')}, {3, ch(' ')}, {4, ch('\t')}, {5, ch('\b')}, {6, ext(kScanUp)},
+          {7, ext(kScanDown)}, {8, ext(kScanLeft)}, {9, ext(kScanRight)}, {10, kEnd}}},
+        {"a relative first line counts from 0", "+5 y\n+0 n\n", {{5, ch('y')}, {5, ch('n')}}},
+        {"absolute and relative mixed", "3 a\n+2 b\n9 c\n+1 d\n", {{3, ch('a')}, {5, ch('b')}, {9, ch('c')}, {10, ch('d')}}},
+        {"tabs, a comment against the key, CR LF ends", "\t 7\tb#no space before it\r\n  8 !  \r\n",
+         {{7, ch('b')}, {8, ch('!')}}},
+        {"no newline at the end", "4 q", {{4, ch('q')}}},
+        {"comments and blank lines after END", "2 END\n# done\n\n   \n", {{2, kEnd}}},
+        {"nothing but comments", "# nothing\n\n", {}},
+        {"an empty file", "", {}},
+        {"leading zeros", "007 x\n", {{7, ch('x')}}},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fed(parseInputScript(c.text, "good.keys")), c.lines);
+    }
+}
+
+TEST(InputScript, LinesKeepTheirLineNumbersInTheFile) {
+    const InputScript s = parseInputScript("# one\n\n3 a\n# four\n5 END\n", "n.keys");
+    ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[0].lineNumber, 3);
+    EXPECT_EQ(s.lines[1].lineNumber, 5);
+    EXPECT_EQ(s.path, "n.keys");
+}
+
+TEST(InputScript, EveryPrintableCharacterButSpaceAndHashStandsForItself) {
+    for (int c = 33; c <= 126; ++c) {
+        if (c == '#') continue;
+        const std::string text = "1 " + std::string(1, char(c)) + "\n";
+        const InputScript s = parseInputScript(text, "c.keys");
+        ASSERT_EQ(s.lines.size(), 1u) << c;
+        EXPECT_EQ(fed(s)[0], (Expected{1, ch(char(c))})) << c;
+    }
+}
+
+struct BadCase {
+    const char* text;
+    int line;
+    const char* message;  // how the message starts after "FILE:LINE: "
+};
+
+TEST(InputScript, BadLinesAreRefusedWithFileAndLineNumber) {
+    const BadCase cases[] = {
+        {"1 FOO\n", 1, "unknown key 'FOO'"},
+        {"1 SPACE\n2 esc\n", 2, "unknown key 'esc' (key names are upper case: ESC)"},
+        {"1 End\n", 1, "unknown key 'End' (key names are upper case: END)"},
+        {"1 ab\n", 1, "unknown key 'ab'"},
+        {"1 \xc3\xa9\n", 1, "unknown key '\xc3\xa9'"},
+        {"1 \x01\n", 1, "unknown key '\x01'"},
+        {"1\n", 1, "a key must follow the read number"},
+        {"1 # the key forgotten\n", 1, "a key must follow the read number"},
+        {"1 a b\n", 1, "unexpected 'b' after the key (a comment starts with #)"},
+        {"1 END now\n", 1, "unexpected 'now' after the key"},
+        {"x a\n", 1, "'x' is not a read number (NUMBER or +NUMBER)"},
+        {"+ a\n", 1, "'+' is not a read number"},
+        {"12a b\n", 1, "'12a' is not a read number"},
+        {"+-3 a\n", 1, "'+-3' is not a read number"},
+        {"0 a\n", 1, "read numbers start at 1, not 0"},
+        {"-2 a\n", 1, "read numbers start at 1, not -2"},
+        {"+0 a\n", 1, "+0 on the first line is read 0; read numbers start at 1"},
+        {"# one\n\n5 a\n\n3 b\n", 5, "read 3 comes before read 5 of line 3; read numbers never go backwards"},
+        {"99999999999999999999999 a\n", 1, "read number 99999999999999999999999 is too large"},
+        {"1 a\n+99999999999999999999 b\n", 2, "read number +99999999999999999999 is too large"},
+        {"1 END\n2 a\n", 2, "nothing but comments may follow END (line 1)"},
+        {"1 END\n\n1 END\n", 3, "nothing but comments may follow END (line 1)"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseInputScript(c.text, "bad.keys");
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            EXPECT_TRUE(startsWith(e.what(), "bad.keys:" + std::to_string(c.line) + ": " + c.message));
+        }
+    }
+}
+
+TEST(InputScript, TheFirstBadLineIsTheOneReported) {
+    try {
+        parseInputScript("1 a\n2 BAD\n3 WORSE\n", "f.keys");
+        FAIL() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_TRUE(startsWith(e.what(), "f.keys:2: unknown key 'BAD'"));
+    }
+}
+
+class ScriptFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "kelvora_script_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::remove((dir + "/s.keys").c_str());
+        rmdir(dir.c_str());
+    }
+    std::string dir;
+};
+
+TEST_F(ScriptFileTest, AFileIsReadWhole) {
+    const std::string path = dir + "/s.keys";
+    std::ofstream(path) << "1 SPACE\n+1 SPACE\n+10 END\n";
+    const InputScript s = loadInputScript(path);
+    EXPECT_EQ(fed(s), (std::vector<Expected>{{1, ch(' ')}, {2, ch(' ')}, {12, kEnd}}));
+    EXPECT_EQ(s.path, path);
+}
+
+TEST_F(ScriptFileTest, AFileThatCannotBeReadIsRefused) {
+    const struct {
+        std::string path, message;
+    } cases[] = {
+        {dir + "/missing.keys", dir + "/missing.keys: cannot read: No such file or directory"},
+        {dir, dir + ": cannot read: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            loadInputScript(c.path);
+            ADD_FAILURE() << c.path << " accepted";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(KeyNames, EveryKeyAScriptCanHoldReadsBackAsItself) {
+    std::vector<Keystroke> keys = {ch(27), ch('\r'), ch(' '), ch('\t'), ch('\b'),
+                                   ext(kScanUp), ext(kScanDown), ext(kScanLeft), ext(kScanRight)};
+    for (int c = 33; c <= 126; ++c)
+        if (c != '#') keys.push_back(ch(char(c)));
+    for (const Keystroke k : keys) {
+        const auto name = scriptNameOf(k);
+        ASSERT_TRUE(name) << int(k.charCode) << ',' << int(k.scanCode);
+        const auto back = keystrokeNamed(*name);
+        ASSERT_TRUE(back) << *name;
+        EXPECT_EQ(back->charCode, k.charCode) << *name;
+        EXPECT_EQ(back->scanCode, k.scanCode) << *name;
+    }
+}
+
+TEST(KeyNames, NamedKeysAreWrittenByName) {
+    const std::pair<Keystroke, const char*> cases[] = {
+        {ch(' '), "SPACE"}, {ch(27), "ESC"}, {ext(kScanUp), "UP"}, {ch('\r'), "ENTER"}, {ch('y'), "y"}};
+    for (const auto& [k, name] : cases) EXPECT_EQ(scriptNameOf(k), std::optional<std::string>(name));
+}
+
+TEST(KeyNames, KeysAScriptCannotHoldHaveNoName) {
+    const Keystroke cases[] = {ch('#'), ext(15) /* Shift+Tab */, ch(1), ch(127), ch(char(200)), {'a', 30}};
+    for (const Keystroke k : cases) EXPECT_FALSE(scriptNameOf(k)) << int(k.charCode) << ',' << int(k.scanCode);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The kelvora program itself, run as a child process: exit status, what it
+// prints, what it refuses before running anything, and a clean end at a
+// signal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;  // the exit status; minus the signal's number when one killed it
+    std::string out, err;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int exitStatus(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return -WTERMSIG(waitStatus);
+    return -1000;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "kelvora_process_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+    // Starts kelvora with the arguments, stdin from /dev/null, stdout and
+    // stderr to files; never through a shell.
+    pid_t start(const std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        std::string program = KELVORA_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        EXPECT_EQ(error, 0) << "cannot start " << program;
+        return error == 0 ? pid : -1;
+    }
+    Outcome finish(pid_t pid) {
+        Outcome o;
+        int waitStatus = 0;
+        if (pid > 0 && waitpid(pid, &waitStatus, 0) == pid) o.status = exitStatus(waitStatus);
+        o.out = fileText(path("stdout"));
+        o.err = fileText(path("stderr"));
+        return o;
+    }
+    Outcome kelvora(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    std::string dir;
+};
+
+TEST_F(ProcessTest, HelpAndVersionGoToStandardOutput) {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--version"}, "kelvora " KELVORA_VERSION "\n"},
+        {{"--help"}, kHelpText},
+        {{"--headless", "--help"}, kHelpText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome o = kelvora(c.args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, "");
+    }
+}
+
+TEST_F(ProcessTest, ABadCommandLineOrScriptIsRefusedWithStatusTwoAndNothingRuns) {
+    write("bad.keys", "# a script with a typo\n1 SPACE\n2 SAPCE\n3 END\n");
+    write("back.keys", "10 LEFT\n5 RIGHT\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;  // the one line on stderr
+    } cases[] = {
+        {{"--headless", "--keys", path("bad.keys"), "--trace", path("t.jsonl"), "--screenshot", "end=" + path("e.png")},
+         "kelvora: " + path("bad.keys") + ":3: unknown key 'SAPCE' (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN "
+                                           "LEFT RIGHT END or one printable character)"},
+        {{"--keys", path("back.keys"), "--record", path("r.keys")},
+         "kelvora: " + path("back.keys") + ":2: read 5 comes before read 10 of line 1; read numbers never go backwards"},
+        {{"--headless", "--keys", path("none.keys"), "--trace", path("t.jsonl")},
+         "kelvora: " + path("none.keys") + ": cannot read: No such file or directory"},
+        {{"--headless", "--frobnicate"}, "kelvora: unknown option '--frobnicate' (kelvora --help lists the options)"},
+        {{"--headless", "--keys"}, "kelvora: --keys needs a file name"},
+        {{"--screenshot", "later=" + path("e.png")},
+         "kelvora: --screenshot: WHEN must be a read number from 1 or 'end', not 'later'"},
+        {{"--headless", "--trace", path("no/such/dir/t.jsonl")},
+         "kelvora: " + path("no/such/dir/t.jsonl") + ": cannot write: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const Outcome o = kelvora(c.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, c.err + "\n");
+        EXPECT_EQ(o.out, "");  // not even the game's refusal: nothing ran
+        for (const char* output : {"t.jsonl", "e.png", "r.keys"}) EXPECT_FALSE(std::filesystem::exists(path(output)));
+    }
+}
+
+TEST_F(ProcessTest, AHeadlessRunOfAScriptEndsWithStatusZero) {
+    write("play.keys", "1 SPACE\n2 SPACE\n+5 LEFT\n+20 END\n");
+    const Outcome o = kelvora({"--headless", "--keys", path("play.keys"), "--trace", path("t.jsonl"), "--record",
+                               path("r.keys"), "--screenshot", "end=" + path("end.png")});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, "");
+    const std::string trace = fileText(path("t.jsonl"));
+    EXPECT_TRUE(trace.starts_with("{\"game\":1,\"tick\":1,\"read\":3,\"leftCar\":{")) << trace.substr(0, 80);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 24);  // reads 3 .. 26
+    EXPECT_TRUE(fileText(path("r.keys")).ends_with("\n1 SPACE\n2 SPACE\n7 LEFT\n27 END\n"));
+    EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
+}
+
+#if !(defined(KELVORA_WINDOW) && KELVORA_WINDOW)
+TEST_F(ProcessTest, WithoutAWindowTheGameRefusesWithStatusOne) {
+    const Outcome o = kelvora({});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "Sorry, this program requires a 640 x 350 EGA graphics mode.\n");
+}
+#endif
+
+// The trace comes through a FIFO: its first line shows the game is running
+// with the handlers in place before the signal is sent. The FIFO is read
+// without blocking, so a child that dies early cannot hang the test.
+TEST_F(ProcessTest, ASignalEndsTheRunCleanlyWithItsStatus) {
+    write("long.keys", "1 SPACE\n2 SPACE\n+100000000 END\n");
+    ASSERT_EQ(mkfifo(path("trace.fifo").c_str(), 0600), 0);
+    const int fifo = open(path("trace.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    const pid_t pid = start({"--headless", "--keys", path("long.keys"), "--trace", path("trace.fifo"), "--record",
+                             path("r.keys"), "--screenshot", "end=" + path("end.png")});
+    ASSERT_GT(pid, 0);
+
+    std::string text;
+    bool signalled = false;
+    int waitStatus = 0;
+    bool exited = false;
+    while (!exited) {
+        pollfd ready{fifo, POLLIN, 0};
+        poll(&ready, 1, 100);
+        char chunk[4096];
+        const ssize_t n = read(fifo, chunk, sizeof chunk);
+        if (n > 0) {
+            text.append(chunk, size_t(n));
+            if (!signalled && text.find('\n') != std::string::npos) {
+                kill(pid, SIGTERM);
+                signalled = true;
+            }
+            continue;
+        }
+        exited = waitpid(pid, &waitStatus, WNOHANG) == pid;
+    }
+    // Whatever the child wrote before it exited.
+    for (char chunk[4096]; ;) {
+        const ssize_t n = read(fifo, chunk, sizeof chunk);
+        if (n <= 0) break;
+        text.append(chunk, size_t(n));
+    }
+    close(fifo);
+
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(exitStatus(waitStatus), 128 + SIGTERM);
+    EXPECT_EQ(fileText(path("stderr")), "");
+    ASSERT_TRUE(text.ends_with("}\n"));
+    const long lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_GE(lines, 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '{'), lines * 3);  // each line and its two cars
+    const std::string record = fileText(path("r.keys"));
+    EXPECT_TRUE(record.ends_with(" END\n")) << record;
+    EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
+}
+
+}  // namespace

@@ -1,0 +1,533 @@
+// Whole runs in-process on the headless host, as the process makes them:
+// the script fed read by read, the trace, the screenshots and the
+// recording that replays a run exactly.
+//
+// The scripts lean on where the game reads the keyboard: read 1 is the
+// title's first look (a waiting key ends the title), read 2 the
+// instructions' wait, and from read 3 on every tick of play reads once.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "app/trace.h"
+#include "app/usage_error.h"
+#include "platform/host/headless_host.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/process_end.h"
+#include "platform/screen.h"
+#include "shell/game_state.h"
+
+namespace {
+
+const std::string kIntoPlay = "1 SPACE\n2 SPACE\n";  // past the title and the instructions
+
+constexpr Keystroke ch(char c) { return {static_cast<uint8_t>(c), 0}; }
+constexpr Keystroke ext(uint8_t scan) { return {0, scan}; }
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> fileLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A number at the top of a trace line ("game", "tick", "read", or a field
+// whose name is met nowhere earlier in the line).
+long traceNumber(const std::string& line, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return -999999;
+    return std::stol(line.substr(at + key.size()));
+}
+
+// The game counter belongs to the process; runs in one test process go on
+// counting. Games are renumbered from 1 so that two runs compare.
+std::vector<std::string> fromGameOne(std::vector<std::string> lines) {
+    if (lines.empty()) return lines;
+    const long first = traceNumber(lines[0], "game");
+    for (std::string& line : lines) {
+        const size_t comma = line.find(',');
+        line = "{\"game\":" + std::to_string(traceNumber(line, "game") - first + 1) + line.substr(comma);
+    }
+    return lines;
+}
+
+using Screen = std::vector<uint8_t>;
+Screen screenNow() {
+    const auto& p = softwareScreen().pixel;
+    return Screen(&p[0][0], &p[0][0] + sizeof p);
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    bool palette = false;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgb[3 * (size_t(y) * width + x)];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+// Decodes a PNG with libpng; an empty picture when it does not decode.
+Picture decodePng(const std::string& path) {
+    Picture pic;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
+    pic.palette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return pic;
+    pic.width = int(image.width);
+    pic.height = int(image.height);
+    pic.rgb = std::move(rgb);
+    return pic;
+}
+
+// A stand-in for the window: keys typed while the game runs, keys typed
+// when a read waits, and the window closed at a given read.
+struct TypingHost : HeadlessHost {
+    std::multimap<long, Keystroke> typed;  // pushed as read N begins
+    std::deque<Keystroke> answers;         // one per waiting read; none left closes the window
+    long closeAt = 0;
+    void beforeRead(long read) override {
+        if (read == closeAt) throw ProcessEnd{0};
+        const auto [from, to] = typed.equal_range(read);
+        for (auto it = from; it != to; ++it) pushKeystroke(it->second);
+    }
+    void awaitKeystroke(long) override {
+        if (answers.empty()) throw ProcessEnd{0};
+        pushKeystroke(answers.front());
+        answers.pop_front();
+    }
+};
+
+struct RunResult {
+    int status = -1;
+    long endRead = 0;  // readsStarted() when the run ended
+    std::vector<std::string> trace;
+    Screen screen;
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "kelvora_session_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // A run on the given host, with a trace unless the options name one.
+    RunResult run(Options options, Host& real) {
+        if (!options.tracePath) options.tracePath = path("trace.jsonl");
+        game = GameState{};
+        RunPlan plan = prepareRun(options);
+        RunResult r;
+        r.status = runGame(real, plan);
+        r.endRead = readsStarted();
+        if (std::filesystem::is_regular_file(*options.tracePath)) r.trace = fileLines(*options.tracePath);
+        r.screen = screenNow();
+        return r;
+    }
+    RunResult runHeadless(Options options) {
+        options.headless = true;
+        HeadlessHost real;
+        return run(options, real);
+    }
+    // The script fed to the headless host.
+    RunResult runScript(const std::string& script, Options options = {}) {
+        std::ofstream(path("in.keys")) << script;
+        options.keysPath = path("in.keys");
+        return runHeadless(options);
+    }
+
+    std::string dir;
+};
+
+// --- The trace ------------------------------------------------------------
+
+TEST(TraceLine, HoldsEveryFieldOfTheGameStateInOrder) {
+    EXPECT_EQ(traceLine(2, 5, 77, GameState{}),
+              "{\"game\":2,\"tick\":5,\"read\":77,"
+              "\"leftCar\":{\"floor\":0,\"step\":1,\"movingUp\":0,\"movingDown\":0,\"doorsOpen\":0,"
+              "\"doorsClosing\":0,\"ready\":1,\"headingUp\":1,\"headingDown\":0},"
+              "\"rightCar\":{\"floor\":0,\"step\":1,\"movingUp\":0,\"movingDown\":0,\"doorsOpen\":0,"
+              "\"doorsClosing\":0,\"ready\":1,\"headingUp\":0,\"headingDown\":1},"
+              "\"callTable\":[[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]],"
+              "\"lowestUpCall\":0,\"highestDownCall\":0,\"scanFloor\":0,"
+              "\"playerX\":0,\"playerY\":0,\"playerFloor\":0,\"playerWalkingLeft\":0,\"playerWalkingRight\":0,"
+              "\"playerInLeftCar\":0,\"playerInRightCar\":0,\"playerColor\":15,"
+              "\"gemTaken\":[0,0,0,0,0,0,0],\"allGemsTaken\":0,"
+              "\"guardX\":0,\"guardY\":0,\"guardFloor\":0,\"guardWalkingLeft\":1,\"guardWalkingRight\":0,"
+              "\"guardLeftTurnX\":201,\"guardRightTurnX\":0,\"guardLampColor\":10,\"guardBlinkCount\":1,"
+              "\"guardInLeftCar\":0,\"guardInRightCar\":0,"
+              "\"playAgain\":1,\"gameActive\":1,\"keyChar\":0,\"keyScan\":0,\"savedVideoMode\":0}");
+}
+
+TEST(TraceLine, WritesEachFieldsOwnValue) {
+    GameState s;
+    s.rightCar.step = 50;
+    s.callTable[7][3] = 1;
+    s.callTable[1][0] = 1;
+    s.gemTaken[6] = 1;
+    s.guardX = -5;
+    s.keyChar = 255;
+    s.savedVideoMode = 18;
+    const std::string line = traceLine(1, 1, 1, s);
+    for (const char* part : {"\"rightCar\":{\"floor\":0,\"step\":50,",
+                             "\"callTable\":[[0,0,0,0],[1,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,1]]",
+                             "\"gemTaken\":[0,0,0,0,0,0,1]", "\"guardX\":-5,", "\"keyChar\":255,",
+                             "\"savedVideoMode\":18}"})
+        EXPECT_NE(line.find(part), std::string::npos) << part;
+}
+
+TEST_F(SessionTest, TheTraceHasOneLinePerTickWithItsRead) {
+    const RunResult r = runScript(kIntoPlay + "40 END\n");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.trace.size(), 37u);  // reads 3 .. 39, one tick each
+    const long gameNumber = traceNumber(r.trace[0], "game");
+    EXPECT_GE(gameNumber, 1);
+    for (size_t i = 0; i < r.trace.size(); ++i) {
+        SCOPED_TRACE(r.trace[i].substr(0, 40));
+        EXPECT_TRUE(r.trace[i].starts_with("{\"game\":"));
+        EXPECT_EQ(traceNumber(r.trace[i], "game"), gameNumber);
+        EXPECT_EQ(traceNumber(r.trace[i], "tick"), long(i) + 1);
+        EXPECT_EQ(traceNumber(r.trace[i], "read"), long(i) + 3);
+        EXPECT_EQ(r.trace[i].back(), '}');
+    }
+}
+
+TEST_F(SessionTest, TicksCountFromOneInEachGame) {
+    // ESC at read 10 (tick 8) brings the lose prompt, whose wait is read 11:
+    // y plays again, and the new game's instructions wait at read 12.
+    const RunResult r = runScript(kIntoPlay + "10 ESC\n11 y\n12 SPACE\n30 END\n");
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> t = fromGameOne(r.trace);
+    ASSERT_EQ(t.size(), 8u + 17u);
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool second = i >= 8;
+        EXPECT_EQ(traceNumber(t[i], "game"), second ? 2 : 1) << i;
+        EXPECT_EQ(traceNumber(t[i], "tick"), second ? long(i) - 7 : long(i) + 1) << i;
+    }
+    EXPECT_EQ(traceNumber(t[7], "read"), 11);   // the lose prompt's read is in the last tick
+    EXPECT_EQ(traceNumber(t[8], "read"), 13);   // first tick of game 2
+    EXPECT_EQ(traceNumber(t.back(), "read"), 29);
+}
+
+// --- Feeding the script and ending the run ---------------------------------
+
+struct EndCase {
+    const char* what;
+    std::optional<std::string> script;  // none: no --keys
+    bool headless;
+    long endRead;  // the read the run stopped before or in
+    size_t ticks;
+};
+
+TEST_F(SessionTest, RunsEndWhereTheScriptSays) {
+    const EndCase cases[] = {
+        {"END during play", kIntoPlay + "40 END\n", true, 40, 37},
+        {"END at a read that would wait", "1 SPACE\n2 END\n", true, 2, 0},
+        {"END before the first read", "1 END\n", true, 1, 0},
+        {"END with keys due at the same read", kIntoPlay + "3 LEFT\n3 END\n", true, 3, 0},
+        {"a waiting read takes the next line at once", "1 SPACE\n200 SPACE\n+10 END\n", true, 210, 207},
+        {"headless: an END still to come keeps polling reads going", kIntoPlay + "+100 END\n", true, 102, 99},
+        {"headless: no line left, nothing waiting", kIntoPlay, true, 3, 0},
+        {"headless: runs on while keys are waiting", kIntoPlay + "3 LEFT\n3 LEFT\n3 LEFT\n", true, 6, 3},
+        {"headless: a script with no keys", "# nothing\n", true, 1, 0},
+        {"headless: no script at all", std::nullopt, true, 1, 0},
+        {"window: a waiting read with no line left", "1 SPACE\n", false, 2, 0},
+        {"window: polling reads go on up to END", kIntoPlay + "20 END\n", false, 20, 17},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.headless = c.headless;
+        if (c.script) {
+            std::ofstream(path("in.keys")) << *c.script;
+            o.keysPath = path("in.keys");
+        }
+        HeadlessHost real;
+        const RunResult r = run(o, real);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.endRead, c.endRead);
+        EXPECT_EQ(r.trace.size(), c.ticks);
+        if (!r.trace.empty()) {
+            EXPECT_EQ(traceNumber(r.trace.back(), "read"), c.endRead - 1);
+        }
+    }
+}
+
+TEST_F(SessionTest, ScriptedKeysReachTheGameAtTheirReads) {
+    const RunResult r = runScript(kIntoPlay + "5 LEFT\n7 7\n8 END\n");
+    ASSERT_EQ(r.trace.size(), 5u);  // ticks at reads 3 .. 7
+    const std::pair<long, long> keyAtRead[] = {{3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, '7'}};
+    const std::pair<long, long> scanAtRead[] = {{3, 0}, {4, 0}, {5, kScanLeft}, {6, 0}, {7, 0}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(traceNumber(r.trace[i], "read"), keyAtRead[i].first);
+        EXPECT_EQ(traceNumber(r.trace[i], "keyChar"), keyAtRead[i].second) << i;
+        EXPECT_EQ(traceNumber(r.trace[i], "keyScan"), scanAtRead[i].second) << i;
+    }
+}
+
+// --- Screenshots -----------------------------------------------------------
+
+TEST_F(SessionTest, ScreenshotsShowTheScreenInEgaColours) {
+    Options o;
+    o.screenshots = {{20, path("play.png")}, {std::nullopt, path("end.png")}, {30, path("last.png")}};
+    const RunResult r = runScript(kIntoPlay + "30 END\n", o);
+    EXPECT_EQ(r.status, 0);
+
+    const Picture play = decodePng(path("play.png"));
+    ASSERT_EQ(play.width, kScreenWidth);
+    ASSERT_EQ(play.height, kScreenHeight);
+    EXPECT_TRUE(play.palette);
+    for (int x = 40; x <= 600; ++x) ASSERT_EQ(play.at(x, 0), 0xAAAAAAu) << "roof at x " << x;
+    EXPECT_EQ(play.at(20, 0), 0x000000u);
+    EXPECT_EQ(play.at(39, 0), 0x000000u);
+
+    // The end of the run is the screen as the run left it, pixel for pixel;
+    // a shot before the read that END stopped at is that same screen.
+    const Picture end = decodePng(path("end.png"));
+    ASSERT_EQ(end.width, kScreenWidth);
+    ASSERT_EQ(end.height, kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            ASSERT_EQ(end.at(x, y), kEgaPalette[r.screen[size_t(y) * kScreenWidth + x]]) << x << ',' << y;
+    EXPECT_EQ(decodePng(path("last.png")).rgb, end.rgb);
+    EXPECT_FALSE(std::filesystem::exists(path("play.png.tmp")));
+}
+
+TEST_F(SessionTest, AScreenshotThatCannotBeMadeFailsTheRun) {
+    const struct {
+        const char* what;
+        long when;
+        std::string file, message;
+    } cases[] = {
+        {"never reached", 50, path("late.png"), path("late.png") + ": not written: the run ended before read 50"},
+        {"no such directory", 1, path("none/x.png"),
+         path("none/x.png") + ": cannot write: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.screenshots = {{c.when, c.file}};
+        ::testing::internal::CaptureStderr();
+        const RunResult r = runScript("1 SPACE\n2 END\n", o);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(errors, "kelvora: " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(c.file));
+        EXPECT_FALSE(std::filesystem::exists(c.file + ".tmp"));
+    }
+}
+
+// --- Files that cannot be written ------------------------------------------
+
+// The options of a case, field by field.
+struct Outputs {
+    std::optional<std::string> keys, trace, record, shot;
+    Options options() const {
+        Options o;
+        o.keysPath = keys;
+        o.tracePath = trace;
+        o.recordPath = record;
+        if (shot) o.screenshots = {{std::nullopt, *shot}};
+        return o;
+    }
+};
+
+TEST_F(SessionTest, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
+    std::ofstream(path("in.keys")) << "1 END\n";
+    const std::string keys = path("in.keys");
+    const struct {
+        const char* what;
+        Outputs outputs;
+        std::string message;
+    } cases[] = {
+        {"trace in no directory", {keys, path("no/t.jsonl"), {}, {}},
+         path("no/t.jsonl") + ": cannot write: No such file or directory"},
+        {"recording in no directory", {keys, {}, path("no/r.keys"), {}},
+         path("no/r.keys") + ": cannot write: No such file or directory"},
+        {"recording over the script", {keys, {}, keys, {}}, keys + ": --record would overwrite the input script"},
+        {"trace over the script", {keys, dir + "/./in.keys", {}, {}},
+         dir + "/./in.keys: --trace would overwrite the input script"},
+        {"screenshot over the script", {keys, {}, {}, keys}, keys + ": --screenshot would overwrite the input script"},
+        {"a bad script", {path("missing.keys"), path("t.jsonl"), {}, {}},
+         path("missing.keys") + ": cannot read: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            prepareRun(c.outputs.options());
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_EQ(fileText(keys), "1 END\n");
+    EXPECT_FALSE(std::filesystem::exists(path("t.jsonl")));  // the bad script is refused first
+}
+
+TEST_F(SessionTest, AWriteErrorDuringTheRunIsReportedAndFailsIt) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const struct {
+        const char* what;
+        Outputs outputs;
+    } cases[] = {
+        {"trace", {{}, "/dev/full", {}, {}}},
+        {"recording", {{}, {}, "/dev/full", {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::testing::internal::CaptureStderr();
+        const RunResult r = runScript(kIntoPlay + "10 END\n", c.outputs.options());
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(errors, "kelvora: /dev/full: cannot write: No space left on device\n");
+    }
+}
+
+// --- Recording -------------------------------------------------------------
+
+std::string times(int n, const std::string& line) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += line;
+    return s;
+}
+
+const std::string kRecordingHeader = "# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE\n";
+
+TEST_F(SessionTest, ARecordingHoldsEveryKeyAtItsReadAndEndsWithEnd) {
+    const struct {
+        const char* what;
+        std::string script, recording;
+    } cases[] = {
+        {"relative numbers become absolute", kIntoPlay + "+3 LEFT\n+2 7\n+5 END\n",
+         "1 SPACE\n2 SPACE\n5 LEFT\n7 7\n12 END\n"},
+        {"a waiting read's key is recorded at that read", "1 SPACE\n200 ENTER\n+10 END\n",
+         "1 SPACE\n2 ENTER\n210 END\n"},
+        {"a run the empty buffer ended stops before the same read", kIntoPlay + "3 UP\n", "1 SPACE\n2 SPACE\n3 UP\n4 END\n"},
+        {"the buffer holds 15 keys, the rest are lost", kIntoPlay + times(20, "3 RIGHT\n") + "4 END\n",
+         "1 SPACE\n2 SPACE\n" + times(15, "3 RIGHT\n") + "4 END\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.recordPath = path("out.keys");
+        const RunResult r = runScript(c.script, o);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(fileText(path("out.keys")), kRecordingHeader + c.recording);
+    }
+}
+
+TEST_F(SessionTest, AKeyAScriptCannotHoldIsLeftOutWithANote) {
+    TypingHost typist;
+    typist.typed = {{1, ch('#')}};  // ends the title; the instructions then wait for nobody
+    Options o;
+    o.recordPath = path("out.keys");
+    ::testing::internal::CaptureStderr();
+    const RunResult r = run(o, typist);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(fileText(path("out.keys")),
+              kRecordingHeader + "# 1: left out a keystroke with no name (character 35, extended code 0)\n2 END\n");
+    EXPECT_EQ(errors, "kelvora: " + path("out.keys") +
+                          ": 1 keystroke(s) with no name in a script left out; the replay may differ\n");
+}
+
+struct LiveRun {
+    const char* what;
+    std::multimap<long, Keystroke> typed;
+    std::deque<Keystroke> answers;
+    long closeAt;
+    long endRead;  // where the live run ended, to show it went where its name says
+    int games;
+};
+
+std::multimap<long, Keystroke> with(std::multimap<long, Keystroke> keys, long read, Keystroke k) {
+    keys.emplace(read, k);
+    return keys;
+}
+
+// What was played in the window, replayed from its recording without one:
+// the same trace, the same last read, the same screen, the same status.
+TEST_F(SessionTest, ARecordingReplaysTheRunExactly) {
+    const std::multimap<long, Keystroke> play = {
+        {1, ch(' ')},       {5, ext(kScanLeft)}, {6, ext(kScanLeft)},  {9, ext(kScanRight)}, {9, ext(kScanRight)},
+        {14, ext(kScanUp)}, {20, ch('4')},       {33, ext(kScanDown)}, {34, ch('x')},
+    };
+    const std::multimap<long, Keystroke> lose = with(play, 40, ch(kKeyEsc));  // the lose prompt waits at read 41
+    const LiveRun cases[] = {
+        {"closed during play", play, {ch(' ')}, 60, 60, 1},
+        {"closed at a waiting read", lose, {ch(' '), ch('!')}, 0, 42, 1},
+        {"lost, played again, closed", lose, {ch(' '), ch('y'), ch(' ')}, 90, 90, 2},
+        {"lost, no more, the farewell's key", lose, {ch(' '), ch('!'), ch('n'), ch(' ')}, 0, 43, 1},
+        {"keys typed faster than read",
+         {{1, ch(' ')}, {7, ext(kScanLeft)}, {7, ext(kScanLeft)}, {7, ext(kScanLeft)}, {7, ext(kScanRight)}, {8, ch('7')}},
+         {ch(' ')}, 30, 30, 1},
+    };
+    for (const LiveRun& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypingHost window;
+        window.typed = c.typed;
+        window.answers = c.answers;
+        window.closeAt = c.closeAt;
+        Options live;
+        live.recordPath = path("live.keys");
+        live.tracePath = path("live.jsonl");
+        const RunResult played = run(live, window);
+        EXPECT_EQ(played.status, 0);
+        EXPECT_EQ(played.endRead, c.endRead);
+        ASSERT_FALSE(played.trace.empty());
+        EXPECT_EQ(traceNumber(fromGameOne(played.trace).back(), "game"), c.games);
+
+        Options replay;
+        replay.keysPath = path("live.keys");
+        replay.tracePath = path("replay.jsonl");
+        const RunResult replayed = runHeadless(replay);
+
+        EXPECT_EQ(replayed.status, played.status);
+        EXPECT_EQ(replayed.endRead, played.endRead);
+        EXPECT_EQ(fromGameOne(replayed.trace), fromGameOne(played.trace));
+        EXPECT_TRUE(replayed.screen == played.screen);
+    }
+}
+
+TEST_F(SessionTest, ARecordedReplayRecordsTheSameRun) {
+    Options first;
+    first.recordPath = path("again.keys");
+    first.tracePath = path("first.jsonl");
+    const RunResult a = runScript(kIntoPlay + "4 LEFT\n+6 RIGHT\n+1 RIGHT\n+30 ESC\n+1 n\n+1 n\n", first);
+    Options second;
+    second.keysPath = path("again.keys");
+    second.tracePath = path("second.jsonl");
+    const RunResult b = runHeadless(second);
+    EXPECT_EQ(b.status, a.status);
+    EXPECT_EQ(b.endRead, a.endRead);
+    EXPECT_EQ(fromGameOne(b.trace), fromGameOne(a.trace));
+    EXPECT_TRUE(b.screen == a.screen);
+}
+
+}  // namespace
