@@ -18,11 +18,14 @@
 
 namespace {
 
-std::unique_ptr<Host> realHost(bool headless) {
+std::unique_ptr<Host> realHost(bool headless, bool replay) {
     if (headless) return std::make_unique<HeadlessHost>();
 #if defined(KELVORA_WINDOW) && KELVORA_WINDOW
-    return std::make_unique<SdlHost>();
+    auto window = std::make_unique<SdlHost>();
+    if (replay) window->ignoreTypedKeys();
+    return window;
 #else
+    (void)replay;
     return std::make_unique<NoDisplayHost>();
 #endif
 }
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::unique_ptr<Host> host = realHost(command.options.headless);
+    const std::unique_ptr<Host> host = realHost(command.options.headless, command.options.keysPath.has_value());
     installSignalHandlers();
     return runGame(*host, plan);
 }

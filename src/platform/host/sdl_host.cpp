@@ -91,7 +91,9 @@ void convertRows(const SoftwareScreen& screen, int firstRow, int rowCount, const
     }
 }
 
-SdlHost::SdlHost(PixelShape shape) : shape_(shape), keys_([](Keystroke k) { pushKeystroke(k); }) {}
+SdlHost::SdlHost(PixelShape shape) : shape_(shape), keys_([this](Keystroke k) {
+          if (typedKeys_) pushKeystroke(k);
+      }) {}
 
 SdlHost::~SdlHost() {
     closeWindow();

@@ -31,6 +31,10 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // A replay plays the recording's keys only: typing in the window then
+    // changes nothing, though the window still closes.
+    void ignoreTypedKeys() { typedKeys_ = false; }
+
     bool displayAvailable() override;  // opens the window, hidden
     void modeChanged(int16_t mode) override;
     void beforeRead(long read) override;
@@ -55,6 +59,7 @@ private:
     void takeChangedRows();
 
     PixelShape shape_;
+    bool typedKeys_ = true;
     bool videoUp_ = false;
     bool shown_ = false;
     SDL_Window* window_ = nullptr;
