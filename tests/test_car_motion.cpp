@@ -21,7 +21,7 @@ protected:
     }
     // The building with the left car at rest on floor f.
     static void restPicture(int f, Picture& out) {
-        HeadlessHost h;
+        static HeadlessHost h;  // outlives the picture: the host stays installed
         startPlatform(h);
         drawBuilding();
         drawCarAtRest(119, 161, static_cast<int16_t>(f));

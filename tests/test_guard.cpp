@@ -102,6 +102,7 @@ TEST_F(GuardTest, WhenNoFloorFitsTheCarFloorsGiveWay) {
             do f = randomNumber() % 7;
             while (f == c.player || std::abs(f - c.player) < 3);
             EXPECT_EQ(f, gf);
+            startPlatform(host);
         }
     }
 }

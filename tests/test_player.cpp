@@ -1,4 +1,5 @@
 // The player's placement, walking steps and keyboard commands of play.
+#include <cstring>
 #include <vector>
 
 #include "elevators/car.h"
@@ -13,8 +14,7 @@ namespace {
 bool showsPose(Pose pose, int16_t x, int16_t y, int colour) {
     const auto saved = softwareScreen();
     const GameState savedGame = game;
-    HeadlessHost scratch;
-    startPlatform(scratch);
+    std::memset(softwareScreen().pixel, 0, sizeof saved.pixel);
     game.playerX = x;
     game.playerY = y;
     drawPlayer(pose, 15);
@@ -37,7 +37,7 @@ TEST_F(PlacementTest, ThePlayerStartsAtX440OnTheFloorOfTheNextRandomNumber) {
         startPlatform(host);
         for (int i = 0; i < draws; ++i) randomNumber();
         const int expected = [&] {
-            HeadlessHost h;
+            static HeadlessHost h;
             startPlatform(h);
             for (int i = 0; i < draws; ++i) randomNumber();
             return randomNumber() % 7;
