@@ -213,3 +213,36 @@ TEST_F(ProcessTest, ASignalEndsTheRunCleanlyWithItsStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole game, won with all seven gems and ended at the farewell, kept as a
+// recording: every replay must give the same trace and the same pictures.
+TEST_F(ProcessTest, TheRecordedWonGameReplaysExactly) {
+    const std::string keys = std::string(KELVORA_TEST_DATA) + "/won_game.keys";
+    std::string traces[2], cheers[2], farewells[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string n = std::to_string(run);
+        const Outcome o = kelvora({"--headless", "--keys", keys, "--trace", path("t" + n), "--screenshot",
+                                   "4053=" + path("cheer" + n), "--screenshot", "4054=" + path("farewell" + n)});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        traces[run] = fileText(path("t" + n));
+        cheers[run] = fileText(path("cheer" + n));
+        farewells[run] = fileText(path("farewell" + n));
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    EXPECT_EQ(cheers[0], cheers[1]);
+    EXPECT_EQ(farewells[0], farewells[1]);
+    EXPECT_NE(cheers[0], farewells[0]);
+    // One game, which ends with every gem taken on the bottom floor.
+    const std::string& trace = traces[0];
+    EXPECT_EQ(trace.find("\"game\":2"), std::string::npos);
+    const size_t lastLine = trace.rfind('\n', trace.size() - 2) + 1;
+    const std::string last = trace.substr(lastLine);
+    EXPECT_NE(last.find("\"gemTaken\":[1,1,1,1,1,1,1]"), std::string::npos) << last;
+    EXPECT_NE(last.find("\"allGemsTaken\":1"), std::string::npos);
+    EXPECT_NE(last.find("\"playerFloor\":6"), std::string::npos);
+}
+
+}  // namespace
