@@ -4,14 +4,15 @@
 #include "platform/virtual_clock.h"
 
 namespace {
-int64_t now = 0;
+int64_t nowNanos = 0;
 }
 
-int64_t virtualMicros() { return now; }
-void advanceVirtualTime(int64_t micros) { now += micros; }
-void resetClock() { now = 0; }
+int64_t virtualMicros() { return nowNanos / 1000; }
+void advanceVirtualTime(int64_t micros) { nowNanos += micros * 1000; }
+void advanceVirtualNanos(int64_t nanos) { nowNanos += nanos; }
+void resetClock() { nowNanos = 0; }
 
 void delayMs(int16_t ms) {
-    if (ms > 0) now += int64_t(ms) * 1000;
-    host().waitUntil(now);
+    if (ms > 0) advanceVirtualTime(int64_t(ms) * 1000);
+    host().waitUntil(virtualMicros());
 }

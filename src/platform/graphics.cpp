@@ -6,20 +6,34 @@
 #include "platform/graphics_state.h"
 #include "platform/host/host.h"
 #include "platform/screen.h"
+#include "platform/virtual_clock.h"
 
 namespace {
 SoftwareScreen theScreen{};
 GraphicsState theState{};
+
+// What drawing cost on a PC of the game's time, roughly: a fixed price per
+// call of the graphics kit and a little per pixel written. It paces the loops
+// that run as fast as drawing allows (the title's glow, the win's cheer).
+constexpr int64_t kCallNanos = 40'000, kPixelNanos = 250;
+long pixelsSinceLastCall = 0;
 }  // namespace
 
 SoftwareScreen& softwareScreen() { return theScreen; }
 GraphicsState& graphicsState() { return theState; }
 
 void putPixel(int x, int y, uint8_t colour) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) theScreen.pixel[y][x] = colour;
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+        theScreen.pixel[y][x] = colour;
+        ++pixelsSinceLastCall;
+    }
 }
 
-void noteDrawing() { ++theScreen.changes; }
+void noteDrawing() {
+    ++theScreen.changes;
+    advanceVirtualNanos(kCallNanos + kPixelNanos * pixelsSinceLastCall);
+    pixelsSinceLastCall = 0;
+}
 
 int16_t getMode() { return theState.mode; }
 
@@ -80,6 +94,7 @@ void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
     const int y0 = ymin < 0 ? 0 : ymin, y1 = ymax >= kScreenHeight ? kScreenHeight - 1 : ymax;
     if (x0 > x1 || y0 > y1) return;
     for (int y = y0; y <= y1; ++y) std::memset(&theScreen.pixel[y][x0], theState.colour, x1 - x0 + 1);
+    pixelsSinceLastCall += long(x1 - x0 + 1) * (y1 - y0 + 1);
     noteDrawing();
 }
 

@@ -363,11 +363,9 @@ void SdlHost::takeChangedRows() {
     }
 }
 
-void SdlHost::beforeRead(long) {
-    endRunIfSignalled();
-    handlePendingEvents();
-    catchUp(nowMicros());
-}
+// A read keeps real time in step too, so that loops which only draw and poll
+// the keyboard run at the modelled speed and leave the processor idle.
+void SdlHost::beforeRead(long) { waitUntil(virtualMicros()); }
 
 void SdlHost::awaitKeystroke(long) {
     const int64_t start = nowMicros();
