@@ -16,16 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "converter.h"
+
 namespace {
 
 constexpr int kFirstCode = 32, kLastCode = 126, kCodes = kLastCode - kFirstCode + 1;
 // The game sizes text by the height of a capital: the cap line and baseline
 // of the Simplex fonts, checked on 'H' below.
 constexpr int kCapLine = -12, kBaseline = 9;
-
-struct BadFont : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct Point {
     int x, y;
@@ -166,39 +164,12 @@ std::string generate(const std::string& fontPath, const std::vector<Glyph>& glyp
     return out.str();
 }
 
-void writeAtomically(const std::string& path, const std::string& text) {
-    // A half-written file would look up to date to the build; write aside and rename.
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + temp);
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw std::runtime_error("cannot rename " + temp + " to " + path);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FONT.jhf OUT.cpp\n", argv[0]);
-        return 2;
-    }
-    const std::string fontPath = argv[1];
-    try {
+    return runConverter("jhf_to_cpp", "FONT.jhf", argc, argv, [](const std::string& fontPath) {
         const std::vector<Glyph> glyphs = readFont(fontPath);
         checkCapHeight(glyphs);
-        writeAtomically(argv[2], generate(fontPath, glyphs));
-    } catch (const BadFont& e) {
-        std::fprintf(stderr, "jhf_to_cpp: %s: %s\n", fontPath.c_str(), e.what());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "jhf_to_cpp: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return generate(fontPath, glyphs);
+    });
 }

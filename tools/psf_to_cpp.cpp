@@ -15,16 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "converter.h"
+
 namespace {
 
 constexpr int kFirstCode = 32, kLastCode = 126, kCodes = kLastCode - kFirstCode + 1;
 constexpr unsigned kWidth = 8, kHeight = 14;
 // Console fonts are a few kilobytes; anything far bigger is not one.
 constexpr size_t kMaxFontBytes = 8u << 20;
-
-struct BadFont : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 std::vector<uint8_t> readFile(const std::string& path) {
     // gzread passes a file that is not gzip'd through unchanged, so a plain
@@ -203,39 +201,12 @@ std::string generate(const std::string& fontPath, const Font& f, const std::vect
     return out.str();
 }
 
-void writeAtomically(const std::string& path, const std::string& text) {
-    // A half-written file would look up to date to the build; write aside and rename.
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + temp);
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw std::runtime_error("cannot rename " + temp + " to " + path);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FONT.psf[.gz] OUT.cpp\n", argv[0]);
-        return 2;
-    }
-    const std::string fontPath = argv[1];
-    try {
+    return runConverter("psf_to_cpp", "FONT.psf[.gz]", argc, argv, [](const std::string& fontPath) {
         const std::vector<uint8_t> data = readFile(fontPath);
         const Font font = readHeader(data);
-        writeAtomically(argv[2], generate(fontPath, font, data, mapCodes(font, data)));
-    } catch (const BadFont& e) {
-        std::fprintf(stderr, "psf_to_cpp: %s: %s\n", fontPath.c_str(), e.what());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "psf_to_cpp: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return generate(fontPath, font, data, mapCodes(font, data));
+    });
 }
