@@ -246,3 +246,48 @@ TEST_F(ProcessTest, TheRecordedWonGameReplaysExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The number a trace line gives a top-level field.
+int traceField(const std::string& line, const std::string& name) {
+    const size_t at = line.find("\"" + name + "\":");
+    return at == std::string::npos ? -9999 : std::stoi(line.substr(at + name.size() + 3));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// Driven by a script, as a player would: one LEFT walks the player to the
+// hallway's left end, where it stops; one RIGHT walks it to the right end.
+TEST_F(ProcessTest, AScriptWalksThePlayerToBothEndsOfTheHallway) {
+    write("walk.keys", "1 SPACE\n2 SPACE\n3 LEFT   # tick 1\n+140 RIGHT   # tick 141\n+153 END\n");
+    const Outcome o = kelvora({"--headless", "--keys", path("walk.keys"), "--trace", path("t.jsonl")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> trace = lines(fileText(path("t.jsonl")));
+    ASSERT_EQ(trace.size(), 293u);
+    struct At {
+        int tick, x, walkingLeft, walkingRight;
+    };
+    const At expected[] = {
+        {1, 438, 1, 0},   {2, 436, 1, 0},   {135, 170, 1, 0}, {136, 170, 0, 0}, {140, 170, 0, 0},
+        {141, 172, 0, 1}, {290, 470, 0, 1}, {291, 470, 0, 0}, {293, 470, 0, 0},
+    };
+    for (const At& e : expected) {
+        const std::string& line = trace[e.tick - 1];
+        EXPECT_EQ(traceField(line, "tick"), e.tick);
+        EXPECT_EQ(traceField(line, "read"), e.tick + 2) << "the title and the instructions took reads 1 and 2";
+        EXPECT_EQ(traceField(line, "playerX"), e.x) << "tick " << e.tick;
+        EXPECT_EQ(traceField(line, "playerWalkingLeft"), e.walkingLeft) << "tick " << e.tick;
+        EXPECT_EQ(traceField(line, "playerWalkingRight"), e.walkingRight) << "tick " << e.tick;
+    }
+    // Two pixels a tick, never more.
+    for (size_t i = 1; i < trace.size(); ++i)
+        EXPECT_LE(std::abs(traceField(trace[i], "playerX") - traceField(trace[i - 1], "playerX")), 2);
+}
+
+}  // namespace
