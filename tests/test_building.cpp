@@ -1,6 +1,7 @@
 // The building as set-up draws it, checked pixel by pixel.
 #include <cstring>
 #include <iterator>
+
 #include "platform/graphics.h"
 #include "platform/graphics_state.h"
 #include "scene/building.h"
@@ -53,18 +54,18 @@ const Pixel kEveryFloor[] = {
 
 // The up lantern and UP call lamp exist below the top floor only.
 const Pixel kUpLamps[] = {
-    {317, 12, 8, "UP call lamp, top left"}, {323, 18, 8, "UP call lamp, bottom right"},
-    {166, 14, 8, "left up lantern, base left"}, {174, 14, 8, "left up lantern, base right"},
-    {170, 10, 8, "left up lantern, apex"}, {169, 10, 7, "beside the left up apex"},
+    {317, 12, 8, "UP call lamp, top left"},       {323, 18, 8, "UP call lamp, bottom right"},
+    {166, 14, 8, "left up lantern, base left"},   {174, 14, 8, "left up lantern, base right"},
+    {170, 10, 8, "left up lantern, apex"},        {169, 10, 7, "beside the left up apex"},
     {167, 13, 8, "left up lantern, second line"}, {166, 13, 7, "outside the second line"},
-    {466, 14, 8, "right up lantern, base left"}, {470, 10, 8, "right up lantern, apex"},
+    {466, 14, 8, "right up lantern, base left"},  {470, 10, 8, "right up lantern, apex"},
 };
 // The down lantern and DOWN call lamp exist above the bottom floor only.
 const Pixel kDownLamps[] = {
-    {317, 20, 8, "DOWN call lamp, top left"}, {323, 26, 8, "DOWN call lamp, bottom right"},
+    {317, 20, 8, "DOWN call lamp, top left"},     {323, 26, 8, "DOWN call lamp, bottom right"},
     {166, 16, 8, "left down lantern, base left"}, {174, 16, 8, "left down lantern, base right"},
-    {170, 20, 8, "left down lantern, apex"}, {171, 20, 7, "beside the left down apex"},
-    {466, 16, 8, "right down lantern, base"}, {470, 20, 8, "right down lantern, apex"},
+    {170, 20, 8, "left down lantern, apex"},      {171, 20, 7, "beside the left down apex"},
+    {466, 16, 8, "right down lantern, base"},     {470, 20, 8, "right down lantern, apex"},
 };
 
 void expectFloorPixels(const Pixel* table, size_t n, int f, int colourOverride) {

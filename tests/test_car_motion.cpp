@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "elevators/call_table.h"
-#include "platform/graphics.h"
 #include "elevators/car.h"
 #include "elevators/dispatcher.h"
+#include "platform/graphics.h"
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "support/game_fixture.h"
@@ -207,8 +207,12 @@ TEST_F(DoorCycleTest, TheEndFloorsNeverDarkenALampTheyLack) {
     for (const EndFloor e : {EndFloor{0, 1, 12, 15}, EndFloor{6, 0, 318, 323}}) {
         startPlatform(host);
         drawBuilding();
-        game.leftCar = Car{.floor = e.floor, .step = 0, .doorsOpen = 1, .ready = 1,
-                           .headingUp = e.headingUp, .headingDown = static_cast<int16_t>(1 - e.headingUp)};
+        game.leftCar = Car{.floor = e.floor,
+                           .step = 0,
+                           .doorsOpen = 1,
+                           .ready = 1,
+                           .headingUp = e.headingUp,
+                           .headingDown = static_cast<int16_t>(1 - e.headingUp)};
         for (int t = 1; t <= 86; ++t) leftCarTick();
         EXPECT_EQ(game.leftCar.doorsClosing, 0);
         EXPECT_EQ(countColour(166, 174, e.lanternY - 2, e.lanternY + 2, 8), 0) << "floor " << e.floor;

@@ -26,8 +26,8 @@ struct Expect {
     char car;  // 'L' or 'R'
     int floor;
     Doing what;
-    char heading;   // 'U' or 'D'
-    int lantern;    // colour of the lantern of the car's heading at its floor, or -1 not checked
+    char heading;  // 'U' or 'D'
+    int lantern;   // colour of the lantern of the car's heading at its floor, or -1 not checked
 };
 
 struct Scenario {
@@ -83,7 +83,9 @@ using D = Doing;
 
 const Scenario kScenarios[] = {
     {"an empty table keeps both cars where they are",
-     kLeftStart, kRightStart, {},
+     kLeftStart,
+     kRightStart,
+     {},
      {{1, 'L', 0, D::resting, 'U', -1}, {500, 'L', 0, D::resting, 'U', -1}, {500, 'R', 6, D::resting, 'D', -1}},
      [](int) {
          EXPECT_EQ(game.lowestUpCall + game.highestDownCall, 0);
@@ -91,30 +93,49 @@ const Scenario kScenarios[] = {
      }},
 
     {"one UP call at floor index 3 sends both cars, the left one serves it",
-     kLeftStart, kRightStart, {{4, upCall}},
-     {{1, 'L', 0, D::goingDown, 'D', -1}, {1, 'R', 6, D::goingUp, 'U', -1},
-      {152, 'L', 2, D::goingDown, 'D', -1}, {153, 'L', 3, D::resting, 'D', -1}, {153, 'R', 3, D::resting, 'U', -1},
-      {154, 'L', 3, D::opening, 'U', 10}, {154, 'R', 3, D::resting, 'U', -1},
+     kLeftStart,
+     kRightStart,
+     {{4, upCall}},
+     {{1, 'L', 0, D::goingDown, 'D', -1},
+      {1, 'R', 6, D::goingUp, 'U', -1},
+      {152, 'L', 2, D::goingDown, 'D', -1},
+      {153, 'L', 3, D::resting, 'D', -1},
+      {153, 'R', 3, D::resting, 'U', -1},
+      {154, 'L', 3, D::opening, 'U', 10},
+      {154, 'R', 3, D::resting, 'U', -1},
       {400, 'R', 3, D::resting, 'U', -1}}},
 
     {"the right car serves floor index 5 while the left, deciding first, goes on to floor index 2",
-     kLeftStart, kRightStart, {{2, upCall}},
-     {{1, 'L', 0, D::goingDown, 'D', -1}, {1, 'R', 6, D::goingUp, 'U', -1},
-      {52, 'R', 5, D::opening, 'U', 10}, {52, 'L', 1, D::goingDown, 'D', -1},
-      {103, 'L', 2, D::resting, 'D', -1}, {400, 'L', 2, D::resting, 'D', -1}}},
+     kLeftStart,
+     kRightStart,
+     {{2, upCall}},
+     {{1, 'L', 0, D::goingDown, 'D', -1},
+      {1, 'R', 6, D::goingUp, 'U', -1},
+      {52, 'R', 5, D::opening, 'U', 10},
+      {52, 'L', 1, D::goingDown, 'D', -1},
+      {103, 'L', 2, D::resting, 'D', -1},
+      {400, 'L', 2, D::resting, 'D', -1}}},
 
     {"strictly nearer to the DOWN call, the left car passes the UP call on its way up",
-     at(3, 'U'), kRightStart, {{2, upCall}, {6, downCall}},
-     {{1, 'L', 3, D::goingUp, 'U', -1}, {1, 'R', 6, D::goingUp, 'U', -1},
-      {52, 'L', 2, D::goingUp, 'U', -1}, {52, 'R', 5, D::opening, 'U', 10},
+     at(3, 'U'),
+     kRightStart,
+     {{2, upCall}, {6, downCall}},
+     {{1, 'L', 3, D::goingUp, 'U', -1},
+      {1, 'R', 6, D::goingUp, 'U', -1},
+      {52, 'L', 2, D::goingUp, 'U', -1},
+      {52, 'R', 5, D::opening, 'U', 10},
       {103, 'L', 1, D::opening, 'D', 12}}},
 
     {"the only DOWN call is here: open at once, then leave for the UP call",
-     at(4, 'U'), kRightStart, {{3, downCall}, {6, upCall}},
+     at(4, 'U'),
+     kRightStart,
+     {{3, downCall}, {6, upCall}},
      {{1, 'L', 4, D::opening, 'D', 12}, {87, 'L', 4, D::resting, 'D', 8}, {88, 'L', 4, D::goingUp, 'U', -1}}},
 
     {"a rider's request for the bottom floor: six floors without a stop",
-     kLeftStart, at(3, 'U'), {{1, leftCarRequest}},
+     kLeftStart,
+     at(3, 'U'),
+     {{1, leftCarRequest}},
      {{1, 'L', 0, D::goingDown, 'D', -1}, {306, 'L', 6, D::resting, 'D', -1}, {307, 'L', 6, D::opening, 'U', 10}},
      [](int t) {
          if (t < 307) {
@@ -123,7 +144,9 @@ const Scenario kScenarios[] = {
      }},
 
     {"a request and a DOWN call at the top: open for the request, close, open again for the call",
-     kLeftStart, kRightStart, {{7, leftCarRequest}, {7, downCall}},
+     kLeftStart,
+     kRightStart,
+     {{7, leftCarRequest}, {7, downCall}},
      {{1, 'L', 0, D::opening, 'D', 12}, {87, 'L', 0, D::resting, 'D', 8}, {88, 'L', 0, D::opening, 'D', 12}},
      [](int t) {
          if (t == 1) {
@@ -139,23 +162,33 @@ const Scenario kScenarios[] = {
      }},
 
     {"a request for the floor the car stands at opens it",
-     at(3, 'U'), kRightStart, {{4, leftCarRequest}},
+     at(3, 'U'),
+     kRightStart,
+     {{4, leftCarRequest}},
      {{1, 'L', 3, D::opening, 'U', 10}, {1, 'R', 6, D::resting, 'D', -1}}},
 
     {"a hall call of its heading at an idle car's floor opens it",
-     at(3, 'D'), kRightStart, {{4, downCall}},
+     at(3, 'D'),
+     kRightStart,
+     {{4, downCall}},
      {{1, 'L', 3, D::opening, 'D', 12}}},
 
     {"heading up, a DOWN call here and none higher: open and turn",
-     at(3, 'U'), kRightStart, {{4, downCall}},
+     at(3, 'U'),
+     kRightStart,
+     {{4, downCall}},
      {{1, 'L', 3, D::opening, 'D', 12}}},
 
     {"heading up, a DOWN call here but another higher: leave upward without opening",
-     at(3, 'U'), kRightStart, {{4, downCall}, {6, downCall}},
+     at(3, 'U'),
+     kRightStart,
+     {{4, downCall}, {6, downCall}},
      {{1, 'L', 3, D::goingUp, 'U', -1}}},
 
     {"heading up with the other car nearer the higher DOWN call: still leaves upward",
-     at(3, 'U'), at(1, 'D'), {{4, downCall}, {6, downCall}},
+     at(3, 'U'),
+     at(1, 'D'),
+     {{4, downCall}, {6, downCall}},
      {{1, 'L', 3, D::goingUp, 'U', -1}, {1, 'R', 1, D::opening, 'D', 12}}},
 };
 

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr Pose kAllPoses[] = {Pose::walkLeft1,  Pose::walkLeft2,  Pose::walkLeft3, Pose::walkLeft4,
+constexpr Pose kAllPoses[] = {Pose::walkLeft1,  Pose::walkLeft2,  Pose::walkLeft3,  Pose::walkLeft4,
                               Pose::walkRight1, Pose::walkRight2, Pose::walkRight3, Pose::walkRight4,
-                              Pose::standing,   Pose::armRaised,  Pose::cheering1, Pose::cheering2};
+                              Pose::standing,   Pose::armRaised,  Pose::cheering1,  Pose::cheering2};
 
 class FiguresTest : public GameTest {
 protected:

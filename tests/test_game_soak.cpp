@@ -20,7 +20,8 @@ bool isFlag(int v) { return v == 0 || v == 1; }
 // Returns what is wrong with the state, or an empty string.
 std::string inconsistency() {
     for (const Car* c : {&game.leftCar, &game.rightCar}) {
-        for (int v : {c->movingUp, c->movingDown, c->doorsOpen, c->doorsClosing, c->ready, c->headingUp, c->headingDown})
+        for (int v :
+             {c->movingUp, c->movingDown, c->doorsOpen, c->doorsClosing, c->ready, c->headingUp, c->headingDown})
             if (!isFlag(v)) return "a car flag is not 0 or 1";
         if (c->headingUp + c->headingDown != 1) return "a car without exactly one heading";
         if (c->movingUp + c->movingDown + c->doorsOpen + c->doorsClosing > 1) return "a car doing two things";

@@ -26,11 +26,11 @@ struct LineCase {
 
 TEST_F(GraphicsTest, LinesIncludeBothEndsAndMoveThePosition) {
     const LineCase cases[] = {
-        {40, 0, 600, 0, 561},    // the roof
-        {600, 0, 600, 349, 350}, // the right wall, down to the last row
-        {10, 10, 10, 10, 1},     // a line to its own start is one pixel
-        {5, 20, 1, 16, 5},       // diagonal, drawn right to left and upward
-        {0, 0, 9, 3, 10},        // shallow: one pixel per column
+        {40, 0, 600, 0, 561},     // the roof
+        {600, 0, 600, 349, 350},  // the right wall, down to the last row
+        {10, 10, 10, 10, 1},      // a line to its own start is one pixel
+        {5, 20, 1, 16, 5},        // diagonal, drawn right to left and upward
+        {0, 0, 9, 3, 10},         // shallow: one pixel per column
     };
     for (const LineCase& c : cases) {
         startPlatform(host);

@@ -28,9 +28,7 @@ protected:
 };
 
 // Which floors placeGuard may choose, by the rules the game uses.
-bool allowed(int f, int pf, int left, int right) {
-    return f != pf && f != left && f != right && std::abs(pf - f) >= 3;
-}
+bool allowed(int f, int pf, int left, int right) { return f != pf && f != left && f != right && std::abs(pf - f) >= 3; }
 
 TEST_F(GuardTest, PlacementKeepsThreeFloorsFromThePlayerAndOffTheCars) {
     for (int trial = 0; trial < 300; ++trial) {
@@ -113,7 +111,7 @@ TEST_F(GuardTest, CatchesWithinNinetyNinePixelsOnItsFloorOnly) {
         bool caught;
     };
     const CaptureCase cases[] = {
-        {5, 300, 5, 399, true},  {5, 300, 5, 400, false}, {5, 300, 5, 201, true}, {5, 300, 5, 200, false},
+        {5, 300, 5, 399, true},  {5, 300, 5, 400, false}, {5, 300, 5, 201, true},  {5, 300, 5, 200, false},
         {5, 300, 4, 300, false}, {5, 168, 5, 172, false}, {5, 472, 5, 468, false},
     };
     for (const CaptureCase& c : cases) {

@@ -189,7 +189,8 @@ TEST_F(GuardRidingTest, APlayerWhoStepsIntoTheGuardsCarIsZapped) {
     guardTick();
     EXPECT_EQ(game.gameActive, 0);
     EXPECT_EQ(host.pauses - pauses, 1);
-    EXPECT_EQ(countColour(121, 159, 209, 246, 0), area(121, 159, 209, 246)) << "the door area flashed and was left black";
+    EXPECT_EQ(countColour(121, 159, 209, 246, 0), area(121, 159, 209, 246))
+        << "the door area flashed and was left black";
     EXPECT_EQ(pixelAt(140, 220), 0);
 }
 

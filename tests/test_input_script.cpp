@@ -1,7 +1,6 @@
 // Input scripts: what a good script feeds, and every kind of bad line
 // refused with its file and line number before anything runs.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -42,8 +41,10 @@ bool operator==(const Expected& a, const Expected& b) {
 
 void PrintTo(const Expected& e, std::ostream* os) {
     *os << e.read << ' ';
-    if (e.key) *os << '{' << int(e.key->charCode) << ',' << int(e.key->scanCode) << '}';
-    else *os << "END";
+    if (e.key)
+        *os << '{' << int(e.key->charCode) << ',' << int(e.key->scanCode) << '}';
+    else
+        *os << "END";
 }
 
 const std::optional<Keystroke> kEnd = std::nullopt;
@@ -65,12 +66,24 @@ TEST(InputScript, GoodScriptsFeedTheirKeysBeforeTheirReads) {
          "+0   7         # a printable character stands for itself\n"
          "+300 END       # the run stops just before this read\n",
          {{1510, ch(' ')}, {1511, ch(' ')}, {1551, ext(kScanLeft)}, {1551, ch('7')}, {1851, kEnd}}},
-        {"every name", "1 ESC\n2 ENTER\n3 SPACE\n4 TAB\n5 BACKSPACE\n6 UP\n7 DOWN\n8 LEFT\n9 RIGHT\n10 END\n",
-         {{1, ch(27)}, {2, ch('\r')}, {3, ch(' ')}, {4, ch('\t')}, {5, ch('\b')}, {6, ext(kScanUp)},
-          {7, ext(kScanDown)}, {8, ext(kScanLeft)}, {9, ext(kScanRight)}, {10, kEnd}}},
+        {"every name",
+         "1 ESC\n2 ENTER\n3 SPACE\n4 TAB\n5 BACKSPACE\n6 UP\n7 DOWN\n8 LEFT\n9 RIGHT\n10 END\n",
+         {{1, ch(27)},
+          {2, ch('\r')},
+          {3, ch(' ')},
+          {4, ch('\t')},
+          {5, ch('\b')},
+          {6, ext(kScanUp)},
+          {7, ext(kScanDown)},
+          {8, ext(kScanLeft)},
+          {9, ext(kScanRight)},
+          {10, kEnd}}},
         {"a relative first line counts from 0", "+5 y\n+0 n\n", {{5, ch('y')}, {5, ch('n')}}},
-        {"absolute and relative mixed", "3 a\n+2 b\n9 c\n+1 d\n", {{3, ch('a')}, {5, ch('b')}, {9, ch('c')}, {10, ch('d')}}},
-        {"tabs, a comment against the key, CR LF ends", "\t 7\tb#no space before it\r\n  8 !  \r\n",
+        {"absolute and relative mixed",
+         "3 a\n+2 b\n9 c\n+1 d\n",
+         {{3, ch('a')}, {5, ch('b')}, {9, ch('c')}, {10, ch('d')}}},
+        {"tabs, a comment against the key, CR LF ends",
+         "\t 7\tb#no space before it\r\n  8 !  \r\n",
          {{7, ch('b')}, {8, ch('!')}}},
         {"no newline at the end", "4 q", {{4, ch('q')}}},
         {"comments and blank lines after END", "2 END\n# done\n\n   \n", {{2, kEnd}}},
@@ -193,7 +206,7 @@ TEST_F(ScriptFileTest, AFileThatCannotBeReadIsRefused) {
 }
 
 TEST(KeyNames, EveryKeyAScriptCanHoldReadsBackAsItself) {
-    std::vector<Keystroke> keys = {ch(27), ch('\r'), ch(' '), ch('\t'), ch('\b'),
+    std::vector<Keystroke> keys = {ch(27),       ch('\r'),       ch(' '),        ch('\t'),       ch('\b'),
                                    ext(kScanUp), ext(kScanDown), ext(kScanLeft), ext(kScanRight)};
     for (int c = 33; c <= 126; ++c)
         if (c != '#') keys.push_back(ch(char(c)));

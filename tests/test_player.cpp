@@ -65,7 +65,8 @@ TEST_F(PlacementTest, StepsShowTheWalkFramesInOrderEitherWay) {
     };
     const Walk walks[] = {
         {stepPlayerLeft, {438, 436, 434, 432}, {Pose::walkLeft1, Pose::walkLeft2, Pose::walkLeft3, Pose::walkLeft4}},
-        {stepPlayerRight, {442, 444, 446, 448},
+        {stepPlayerRight,
+         {442, 444, 446, 448},
          {Pose::walkRight2, Pose::walkRight3, Pose::walkRight4, Pose::walkRight1}},
     };
     for (const Walk& w : walks) {
@@ -136,7 +137,7 @@ TEST_F(PlayerTest, UpAndDownAtThePanelCallACar) {
         bool registers;
     };
     const PanelCase cases[] = {
-        {3, kUpKey, upCall, true},    {3, kDownKey, downCall, true}, {0, kUpKey, upCall, false},
+        {3, kUpKey, upCall, true},      {3, kDownKey, downCall, true}, {0, kUpKey, upCall, false},
         {6, kDownKey, downCall, false}, {0, kDownKey, downCall, true}, {6, kUpKey, upCall, true},
     };
     for (const PanelCase& c : cases) {

@@ -1,9 +1,8 @@
 // The kelvora program itself, run as a child process: exit status, what it
 // prints, what it refuses before running anything, and a clean end at a
 // signal.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -116,10 +115,12 @@ TEST_F(ProcessTest, ABadCommandLineOrScriptIsRefusedWithStatusTwoAndNothingRuns)
         std::string err;  // the one line on stderr
     } cases[] = {
         {{"--headless", "--keys", path("bad.keys"), "--trace", path("t.jsonl"), "--screenshot", "end=" + path("e.png")},
-         "kelvora: " + path("bad.keys") + ":3: unknown key 'SAPCE' (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN "
-                                           "LEFT RIGHT END or one printable character)"},
+         "kelvora: " + path("bad.keys") +
+             ":3: unknown key 'SAPCE' (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN "
+             "LEFT RIGHT END or one printable character)"},
         {{"--keys", path("back.keys"), "--record", path("r.keys")},
-         "kelvora: " + path("back.keys") + ":2: read 5 comes before read 10 of line 1; read numbers never go backwards"},
+         "kelvora: " + path("back.keys") +
+             ":2: read 5 comes before read 10 of line 1; read numbers never go backwards"},
         {{"--headless", "--keys", path("none.keys"), "--trace", path("t.jsonl")},
          "kelvora: " + path("none.keys") + ": cannot read: No such file or directory"},
         {{"--headless", "--frobnicate"}, "kelvora: unknown option '--frobnicate' (kelvora --help lists the options)"},
@@ -193,7 +194,7 @@ TEST_F(ProcessTest, ASignalEndsTheRunCleanlyWithItsStatus) {
         exited = waitpid(pid, &waitStatus, WNOHANG) == pid;
     }
     // Whatever the child wrote before it exited.
-    for (char chunk[4096]; ;) {
+    for (char chunk[4096];;) {
         const ssize_t n = read(fifo, chunk, sizeof chunk);
         if (n <= 0) break;
         text.append(chunk, size_t(n));

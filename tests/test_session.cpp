@@ -6,7 +6,6 @@
 // title's first look (a waiting key ends the title), read 2 the
 // instructions' wait, and from read 3 on every tick of play reads once.
 #include <gtest/gtest.h>
-
 #include <png.h>
 #include <stdlib.h>
 
@@ -195,10 +194,10 @@ TEST(TraceLine, WritesEachFieldsOwnValue) {
     s.keyChar = 255;
     s.savedVideoMode = 18;
     const std::string line = traceLine(1, 1, 1, s);
-    for (const char* part : {"\"rightCar\":{\"floor\":0,\"step\":50,",
-                             "\"callTable\":[[0,0,0,0],[1,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,1]]",
-                             "\"gemTaken\":[0,0,0,0,0,0,1]", "\"guardX\":-5,", "\"keyChar\":255,",
-                             "\"savedVideoMode\":18}"})
+    for (const char* part :
+         {"\"rightCar\":{\"floor\":0,\"step\":50,",
+          "\"callTable\":[[0,0,0,0],[1,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,1]]",
+          "\"gemTaken\":[0,0,0,0,0,0,1]", "\"guardX\":-5,", "\"keyChar\":255,", "\"savedVideoMode\":18}"})
         EXPECT_NE(line.find(part), std::string::npos) << part;
 }
 
@@ -230,8 +229,8 @@ TEST_F(SessionTest, TicksCountFromOneInEachGame) {
         EXPECT_EQ(traceNumber(t[i], "game"), second ? 2 : 1) << i;
         EXPECT_EQ(traceNumber(t[i], "tick"), second ? long(i) - 7 : long(i) + 1) << i;
     }
-    EXPECT_EQ(traceNumber(t[7], "read"), 11);   // the lose prompt's read is in the last tick
-    EXPECT_EQ(traceNumber(t[8], "read"), 13);   // first tick of game 2
+    EXPECT_EQ(traceNumber(t[7], "read"), 11);  // the lose prompt's read is in the last tick
+    EXPECT_EQ(traceNumber(t[8], "read"), 13);  // first tick of game 2
     EXPECT_EQ(traceNumber(t.back(), "read"), 29);
 }
 
@@ -326,8 +325,7 @@ TEST_F(SessionTest, AScreenshotThatCannotBeMadeFailsTheRun) {
         std::string file, message;
     } cases[] = {
         {"never reached", 50, path("late.png"), path("late.png") + ": not written: the run ended before read 50"},
-        {"no such directory", 1, path("none/x.png"),
-         path("none/x.png") + ": cannot write: No such file or directory"},
+        {"no such directory", 1, path("none/x.png"), path("none/x.png") + ": cannot write: No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,15 +364,19 @@ TEST_F(SessionTest, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
         Outputs outputs;
         std::string message;
     } cases[] = {
-        {"trace in no directory", {keys, path("no/t.jsonl"), {}, {}},
+        {"trace in no directory",
+         {keys, path("no/t.jsonl"), {}, {}},
          path("no/t.jsonl") + ": cannot write: No such file or directory"},
-        {"recording in no directory", {keys, {}, path("no/r.keys"), {}},
+        {"recording in no directory",
+         {keys, {}, path("no/r.keys"), {}},
          path("no/r.keys") + ": cannot write: No such file or directory"},
         {"recording over the script", {keys, {}, keys, {}}, keys + ": --record would overwrite the input script"},
-        {"trace over the script", {keys, dir + "/./in.keys", {}, {}},
+        {"trace over the script",
+         {keys, dir + "/./in.keys", {}, {}},
          dir + "/./in.keys: --trace would overwrite the input script"},
         {"screenshot over the script", {keys, {}, {}, keys}, keys + ": --screenshot would overwrite the input script"},
-        {"a bad script", {path("missing.keys"), path("t.jsonl"), {}, {}},
+        {"a bad script",
+         {path("missing.keys"), path("t.jsonl"), {}, {}},
          path("missing.keys") + ": cannot read: No such file or directory"},
     };
     for (const auto& c : cases) {
@@ -428,7 +430,8 @@ TEST_F(SessionTest, ARecordingHoldsEveryKeyAtItsReadAndEndsWithEnd) {
          "1 SPACE\n2 SPACE\n5 LEFT\n7 7\n12 END\n"},
         {"a waiting read's key is recorded at that read", "1 SPACE\n200 ENTER\n+10 END\n",
          "1 SPACE\n2 ENTER\n210 END\n"},
-        {"a run the empty buffer ended stops before the same read", kIntoPlay + "3 UP\n", "1 SPACE\n2 SPACE\n3 UP\n4 END\n"},
+        {"a run the empty buffer ended stops before the same read", kIntoPlay + "3 UP\n",
+         "1 SPACE\n2 SPACE\n3 UP\n4 END\n"},
         {"the buffer holds 15 keys, the rest are lost", kIntoPlay + times(20, "3 RIGHT\n") + "4 END\n",
          "1 SPACE\n2 SPACE\n" + times(15, "3 RIGHT\n") + "4 END\n"},
     };
@@ -485,8 +488,16 @@ TEST_F(SessionTest, ARecordingReplaysTheRunExactly) {
         {"lost, played again, closed", lose, {ch(' '), ch('y'), ch(' ')}, 90, 90, 2},
         {"lost, no more, the farewell's key", lose, {ch(' '), ch('!'), ch('n'), ch(' ')}, 0, 43, 1},
         {"keys typed faster than read",
-         {{1, ch(' ')}, {7, ext(kScanLeft)}, {7, ext(kScanLeft)}, {7, ext(kScanLeft)}, {7, ext(kScanRight)}, {8, ch('7')}},
-         {ch(' ')}, 30, 30, 1},
+         {{1, ch(' ')},
+          {7, ext(kScanLeft)},
+          {7, ext(kScanLeft)},
+          {7, ext(kScanLeft)},
+          {7, ext(kScanRight)},
+          {8, ch('7')}},
+         {ch(' ')},
+         30,
+         30,
+         1},
     };
     for (const LiveRun& c : cases) {
         SCOPED_TRACE(c.what);

@@ -77,8 +77,7 @@ TEST_F(VideoTest, TheEndRestoresTheStartModeAndClearsATextScreen) {
         {3, true, "\x1b[2J", 0},   // the driver cleared the screen and homed the cursor
         {3, false, "\x1b[2J", 1},  // printed as text: the page is cleared directly
         {7, false, "\x1b[2J", 1},  // the monochrome text mode too
-        {kDesktopMode, true, "", 0},
-        {kDesktopMode, false, "", 0},
+        {kDesktopMode, true, "", 0}, {kDesktopMode, false, "", 0},
     };
     for (const EndCase& c : cases) {
         ConsoleHost console;

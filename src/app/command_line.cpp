@@ -44,8 +44,9 @@ struct KnownOption {
 };
 
 constexpr KnownOption kOptions[] = {
-    {"--keys", Takes::file},          {"--record", Takes::file},   {"--trace", Takes::file},
-    {"--screenshot", Takes::screenshot}, {"--headless", Takes::nothing}, {"--help", Takes::nothing},
+    {"--keys", Takes::file},        {"--record", Takes::file},
+    {"--trace", Takes::file},       {"--screenshot", Takes::screenshot},
+    {"--headless", Takes::nothing}, {"--help", Takes::nothing},
     {"--version", Takes::nothing},
 };
 
@@ -118,11 +119,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             out.action = Action::showVersion;
             return out;
         }
-        if (name == "--headless") o.headless = true;
-        else if (name == "--keys") setOnce(o.keysPath, name, std::move(value));
-        else if (name == "--record") setOnce(o.recordPath, name, std::move(value));
-        else if (name == "--trace") setOnce(o.tracePath, name, std::move(value));
-        else if (name == "--screenshot") o.screenshots.push_back(screenshot(value));
+        if (name == "--headless")
+            o.headless = true;
+        else if (name == "--keys")
+            setOnce(o.keysPath, name, std::move(value));
+        else if (name == "--record")
+            setOnce(o.recordPath, name, std::move(value));
+        else if (name == "--trace")
+            setOnce(o.tracePath, name, std::move(value));
+        else if (name == "--screenshot")
+            o.screenshots.push_back(screenshot(value));
     }
     return out;
 }

@@ -76,7 +76,8 @@ private:
         const bool relative = word.front() == '+';
         const std::string_view digits = relative ? word.substr(1) : word;
         if (!allDigits(digits)) {
-            if (word.front() == '-' && allDigits(word.substr(1))) fail("read numbers start at 1, not " + std::string(word));
+            if (word.front() == '-' && allDigits(word.substr(1)))
+                fail("read numbers start at 1, not " + std::string(word));
             fail(quoted(word) + " is not a read number (NUMBER or +NUMBER)");
         }
         long value = 0;
@@ -97,7 +98,8 @@ private:
     Keystroke key(std::string_view word) const {
         if (const auto k = keystrokeNamed(word)) return *k;
         const std::string_view meant = nameInOtherCase(word);
-        if (!meant.empty()) fail("unknown key " + quoted(word) + " (key names are upper case: " + std::string(meant) + ")");
+        if (!meant.empty())
+            fail("unknown key " + quoted(word) + " (key names are upper case: " + std::string(meant) + ")");
         fail("unknown key " + quoted(word) +
              " (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN LEFT RIGHT END or one printable character)");
     }

@@ -12,8 +12,8 @@ struct NamedKey {
 // The codes are the BIOS's: a character code for the keys that have one,
 // an extended code for the arrows.
 constexpr NamedKey kNamedKeys[] = {
-    {"ESC", {kKeyEsc, 0}},   {"ENTER", {'\r', 0}},    {"SPACE", {' ', 0}},
-    {"TAB", {'\t', 0}},      {"BACKSPACE", {'\b', 0}}, {"UP", {0, kScanUp}},
+    {"ESC", {kKeyEsc, 0}},    {"ENTER", {'\r', 0}},     {"SPACE", {' ', 0}},
+    {"TAB", {'\t', 0}},       {"BACKSPACE", {'\b', 0}}, {"UP", {0, kScanUp}},
     {"DOWN", {0, kScanDown}}, {"LEFT", {0, kScanLeft}}, {"RIGHT", {0, kScanRight}},
 };
 

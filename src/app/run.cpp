@@ -39,8 +39,10 @@ public:
 
 RunPlan prepareRun(const Options& options) {
     RunPlan plan;
-    if (options.keysPath) plan.script = loadInputScript(*options.keysPath);
-    else if (options.headless) plan.script = InputScript{};  // no keys at all: the run ends before read 1
+    if (options.keysPath)
+        plan.script = loadInputScript(*options.keysPath);
+    else if (options.headless)
+        plan.script = InputScript{};  // no keys at all: the run ends before read 1
     plan.endWhenInputRunsOut = options.headless;
     refuseOverwritingScript(options);
     plan.screenshots = options.screenshots;

@@ -13,8 +13,9 @@ SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan
     if (plan_.script) feed_.emplace(plan_.script->lines);
     for (const ScreenshotRequest& r : plan_.screenshots)
         if (r.beforeRead) beforeReads_.push_back(r);
-    std::stable_sort(beforeReads_.begin(), beforeReads_.end(),
-                     [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return *a.beforeRead < *b.beforeRead; });
+    std::stable_sort(
+        beforeReads_.begin(), beforeReads_.end(),
+        [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return *a.beforeRead < *b.beforeRead; });
 }
 
 void SessionHost::beforeRead(long read) {
@@ -62,8 +63,8 @@ int SessionHost::finish(int status) {
     for (const ScreenshotRequest& r : plan_.screenshots)
         if (!r.beforeRead) screenshot(r);
     for (size_t i = nextShot_; i < beforeReads_.size(); ++i) {
-        std::fprintf(stderr, "kelvora: %s: not written: the run ended before read %ld\n",
-                     beforeReads_[i].path.c_str(), *beforeReads_[i].beforeRead);
+        std::fprintf(stderr, "kelvora: %s: not written: the run ended before read %ld\n", beforeReads_[i].path.c_str(),
+                     *beforeReads_[i].beforeRead);
         outputFailed_ = true;
     }
     // A run that ended inside read N stopped before read N did anything the

@@ -53,6 +53,6 @@ private:
     std::optional<ScriptFeed> feed_;
     std::vector<ScreenshotRequest> beforeReads_;  // by read
     size_t nextShot_ = 0;
-    bool inRead_ = false;        // the run is inside beforeRead or awaitKeystroke
+    bool inRead_ = false;  // the run is inside beforeRead or awaitKeystroke
     bool outputFailed_ = false;
 };

@@ -37,7 +37,10 @@ void value(std::string& out, const T (&row)[N]) {
 void value(std::string& out, const Car& car);
 
 // Every field in declaration order: a new field is one more line here.
-#define FIELD(Type, name) {#name, [](std::string& out, const Type& s) { value(out, s.name); }}
+#define FIELD(Type, name)                                                   \
+    {                                                                       \
+#name, [](std::string & out, const Type& s) { value(out, s.name); } \
+    }
 
 template <typename Type>
 struct Field {
@@ -46,9 +49,8 @@ struct Field {
 };
 
 const Field<Car> kCarFields[] = {
-    FIELD(Car, floor),      FIELD(Car, step),      FIELD(Car, movingUp),
-    FIELD(Car, movingDown), FIELD(Car, doorsOpen), FIELD(Car, doorsClosing),
-    FIELD(Car, ready),      FIELD(Car, headingUp), FIELD(Car, headingDown),
+    FIELD(Car, floor),        FIELD(Car, step),  FIELD(Car, movingUp),  FIELD(Car, movingDown),  FIELD(Car, doorsOpen),
+    FIELD(Car, doorsClosing), FIELD(Car, ready), FIELD(Car, headingUp), FIELD(Car, headingDown),
 };
 
 const Field<GameState> kGameFields[] = {

@@ -12,9 +12,7 @@ public:
 };
 
 // "FILE: what is wrong" and "FILE:LINE: what is wrong".
-inline UsageError fileError(const std::string& path, const std::string& what) {
-    return UsageError(path + ": " + what);
-}
+inline UsageError fileError(const std::string& path, const std::string& what) { return UsageError(path + ": " + what); }
 inline UsageError lineError(const std::string& path, int line, const std::string& what) {
     return UsageError(path + ":" + std::to_string(line) + ": " + what);
 }

@@ -36,7 +36,8 @@ void drawRightRequestLamp(int16_t colour, int16_t floor) { drawLamp(kRightReques
 void findLowestUpCall() {
     game.lowestUpCall = 0;
     for (game.scanFloor = 0; game.scanFloor <= 6; ++game.scanFloor)
-        if (game.callTable[7 - game.scanFloor][upCall] == 1) game.lowestUpCall = static_cast<int16_t>(7 - game.scanFloor);
+        if (game.callTable[7 - game.scanFloor][upCall] == 1)
+            game.lowestUpCall = static_cast<int16_t>(7 - game.scanFloor);
 }
 
 void findHighestDownCall() {

@@ -49,10 +49,12 @@ void arrive(const CarSide& side, Car& car, int16_t Car::*moving, int dir) {
 
 }  // namespace
 
-const CarSide kLeftCar{&GameState::leftCar,         &GameState::rightCar,  119, 161, 140, 166, leftCarRequest,
-                       drawLeftRequestLamp,         &GameState::playerInLeftCar, &GameState::guardInLeftCar};
-const CarSide kRightCar{&GameState::rightCar,        &GameState::leftCar,    479, 521, 500, 466, rightCarRequest,
-                        drawRightRequestLamp,        &GameState::playerInRightCar, &GameState::guardInRightCar};
+const CarSide kLeftCar{
+    &GameState::leftCar,         &GameState::rightCar,      119, 161, 140, 166, leftCarRequest, drawLeftRequestLamp,
+    &GameState::playerInLeftCar, &GameState::guardInLeftCar};
+const CarSide kRightCar{
+    &GameState::rightCar,         &GameState::leftCar,        479, 521, 500, 466, rightCarRequest, drawRightRequestLamp,
+    &GameState::playerInRightCar, &GameState::guardInRightCar};
 
 // Moving up, the old outline is wiped from the bottom while the new one is
 // drawn above it; the floor lines at y0 - 1 and y0 + 49 are never touched.
@@ -61,15 +63,22 @@ void travelUpStep(const CarSide& side) {
     const int y0 = 50 * car.floor, s = car.step;
 
     setColor(0);
-    if (s == 1) carLine(side, y0 + 48);
-    else if (s <= 41) carWalls(side, y0 + 49 - s);
-    else if (s <= 49) carLine(side, y0 + 49 - s);
+    if (s == 1)
+        carLine(side, y0 + 48);
+    else if (s <= 41)
+        carWalls(side, y0 + 49 - s);
+    else if (s <= 49)
+        carLine(side, y0 + 49 - s);
 
     setColor(11);
-    if (s <= 4) carLine(side, y0 + 4 - s);
-    else if (s == 6) carLine(side, y0 - 2);
-    else if (s >= 7 && s <= 46) carWalls(side, y0 + 4 - s);
-    else if (s >= 47) carLine(side, y0 + 4 - s);
+    if (s <= 4)
+        carLine(side, y0 + 4 - s);
+    else if (s == 6)
+        carLine(side, y0 - 2);
+    else if (s >= 7 && s <= 46)
+        carWalls(side, y0 + 4 - s);
+    else if (s >= 47)
+        carLine(side, y0 + 4 - s);
 
     car.step = static_cast<i16>(s + 1);
     if (car.step > kTravelSteps) arrive(side, car, &Car::movingUp, -1);
@@ -80,15 +89,22 @@ void travelDownStep(const CarSide& side) {
     const int y0 = 50 * car.floor, s = car.step;
 
     setColor(0);
-    if (s <= 4) carLine(side, y0 + 3 + s);
-    else if (s <= 44) carWalls(side, y0 + 3 + s);
-    else if (s == 45) carLine(side, y0 + 48);
-    else if (s >= 47) carLine(side, y0 + 3 + s);
+    if (s <= 4)
+        carLine(side, y0 + 3 + s);
+    else if (s <= 44)
+        carWalls(side, y0 + 3 + s);
+    else if (s == 45)
+        carLine(side, y0 + 48);
+    else if (s >= 47)
+        carLine(side, y0 + 3 + s);
 
     setColor(11);
-    if (s >= 2 && s <= 9) carLine(side, y0 + 48 + s);
-    else if (s >= 10 && s <= 49) carWalls(side, y0 + 48 + s);
-    else if (s == 50) carLine(side, y0 + 98);
+    if (s >= 2 && s <= 9)
+        carLine(side, y0 + 48 + s);
+    else if (s >= 10 && s <= 49)
+        carWalls(side, y0 + 48 + s);
+    else if (s == 50)
+        carLine(side, y0 + 98);
 
     car.step = static_cast<i16>(s + 1);
     if (car.step > kTravelSteps) arrive(side, car, &Car::movingDown, +1);

@@ -16,17 +16,17 @@ struct Heading {
     int towardTop;
     i16 Car::*flag;
     i16 Car::*moving;
-    int hallCall;          // the hall call a car heading this way serves
-    i16 endFloor;          // the floor index where this heading must turn
+    int hallCall;  // the hall call a car heading this way serves
+    i16 endFloor;  // the floor index where this heading must turn
     i16 lanternColour;
     void (*drawLantern)(const CarSide&, i16);
     i16 GameState::*extremeCall;  // the farthest hall call of this heading: lowest UP, highest DOWN
 };
 
-constexpr Heading kUp{+1, &Car::headingUp, &Car::movingUp, upCall, kTopFloor, 10, drawUpLantern,
-                      &GameState::lowestUpCall};
-constexpr Heading kDown{-1, &Car::headingDown, &Car::movingDown, downCall, kBottomFloor, 12, drawDownLantern,
-                        &GameState::highestDownCall};
+constexpr Heading kUp{+1, &Car::headingUp, &Car::movingUp,          upCall, kTopFloor,
+                      10, drawUpLantern,   &GameState::lowestUpCall};
+constexpr Heading kDown{-1, &Car::headingDown, &Car::movingDown,           downCall, kBottomFloor,
+                        12, drawDownLantern,   &GameState::highestDownCall};
 
 const Heading& opposite(const Heading& h) { return h.towardTop > 0 ? kDown : kUp; }
 
@@ -129,13 +129,17 @@ bool decide(const CarSide& side, Car& car, const Heading& h) {
 void carTick(const CarSide& side) {
     Car& car = game.*side.self;
     if (car.doorsOpen != 0 || car.doorsClosing != 0) {
-        if (car.doorsOpen == 1) doorsOpenStep(side);
-        else if (car.doorsClosing == 1) doorsCloseStep(side);
+        if (car.doorsOpen == 1)
+            doorsOpenStep(side);
+        else if (car.doorsClosing == 1)
+            doorsCloseStep(side);
         return;
     }
     if (car.ready == 1 && decide(side, car, car.headingUp == 1 ? kUp : kDown)) return;
-    if (car.movingUp == 1) travelUpStep(side);
-    else if (car.movingDown == 1) travelDownStep(side);
+    if (car.movingUp == 1)
+        travelUpStep(side);
+    else if (car.movingDown == 1)
+        travelDownStep(side);
 }
 
 }  // namespace

@@ -12,14 +12,14 @@ struct GuardCarSide {
     int16_t GameState::*riding;
     int16_t GameState::*playerInOwn;
     int16_t GameState::*playerInOther;
-    int16_t doorX;                      // where the guard stands to board or zap
-    int16_t GameState::*boardTurnX;     // the turn point aimed at that door
-    int16_t insideX;                    // where it stands in the car
-    int16_t stripMin, stripMax;         // the figure at the door
-    int16_t doorsMin, doorsMax;         // the landing doors of the shaft
-    int16_t cabinMin, cabinMax;         // the figure inside the car
-    int16_t GameState::*leaveWalking;   // stepping out it walks away from the shaft
-    int16_t GameState::*leaveTurnX;     // toward the other car's door
+    int16_t doorX;                     // where the guard stands to board or zap
+    int16_t GameState::*boardTurnX;    // the turn point aimed at that door
+    int16_t insideX;                   // where it stands in the car
+    int16_t stripMin, stripMax;        // the figure at the door
+    int16_t doorsMin, doorsMax;        // the landing doors of the shaft
+    int16_t cabinMin, cabinMax;        // the figure inside the car
+    int16_t GameState::*leaveWalking;  // stepping out it walks away from the shaft
+    int16_t GameState::*leaveTurnX;    // toward the other car's door
     int16_t leaveTurnTo;
 };
 

@@ -84,9 +84,12 @@ void approach(const GuardCarSide& s) {
 }
 
 void followPlayerTo(const GuardCarSide& s) {
-    if (arrivingHere(game.*s.car.self)) approach(s);
-    else if (game.playerFloor > game.guardFloor) guardGoDown();
-    else if (game.playerFloor < game.guardFloor) guardGoUp();
+    if (arrivingHere(game.*s.car.self))
+        approach(s);
+    else if (game.playerFloor > game.guardFloor)
+        guardGoDown();
+    else if (game.playerFloor < game.guardFloor)
+        guardGoUp();
 }
 
 void onFoot() {
@@ -118,11 +121,17 @@ void waitForTurn(i16 GameState::*turnTo, i16 GameState::*stopping, i16 GameState
 
 void patrol() {
     if (game.guardWalkingLeft == 1) {
-        if (game.guardX >= game.guardLeftTurnX) stepGuardLeft();
-        else waitForTurn(&GameState::guardWalkingRight, &GameState::guardWalkingLeft, &GameState::guardRightTurnX, 380, -1);
+        if (game.guardX >= game.guardLeftTurnX)
+            stepGuardLeft();
+        else
+            waitForTurn(&GameState::guardWalkingRight, &GameState::guardWalkingLeft, &GameState::guardRightTurnX, 380,
+                        -1);
     } else if (game.guardWalkingRight == 1) {
-        if (game.guardX <= game.guardRightTurnX) stepGuardRight();
-        else waitForTurn(&GameState::guardWalkingLeft, &GameState::guardWalkingRight, &GameState::guardLeftTurnX, 260, +1);
+        if (game.guardX <= game.guardRightTurnX)
+            stepGuardRight();
+        else
+            waitForTurn(&GameState::guardWalkingLeft, &GameState::guardWalkingRight, &GameState::guardLeftTurnX, 260,
+                        +1);
     }
 }
 
@@ -150,12 +159,38 @@ bool anyFloorFits(bool carRules, bool distanceRule) {
 
 }  // namespace
 
-const GuardCarSide kGuardLeftCar{kLeftCar, &GameState::guardInLeftCar, &GameState::playerInLeftCar,
-                                 &GameState::playerInRightCar, 170, &GameState::guardLeftTurnX, 140, 168, 173, 121, 159,
-                                 138, 142, &GameState::guardWalkingRight, &GameState::guardRightTurnX, 470};
-const GuardCarSide kGuardRightCar{kRightCar, &GameState::guardInRightCar, &GameState::playerInRightCar,
-                                  &GameState::playerInLeftCar, 470, &GameState::guardRightTurnX, 500, 468, 473, 481, 519,
-                                  498, 502, &GameState::guardWalkingLeft, &GameState::guardLeftTurnX, 170};
+const GuardCarSide kGuardLeftCar{kLeftCar,
+                                 &GameState::guardInLeftCar,
+                                 &GameState::playerInLeftCar,
+                                 &GameState::playerInRightCar,
+                                 170,
+                                 &GameState::guardLeftTurnX,
+                                 140,
+                                 168,
+                                 173,
+                                 121,
+                                 159,
+                                 138,
+                                 142,
+                                 &GameState::guardWalkingRight,
+                                 &GameState::guardRightTurnX,
+                                 470};
+const GuardCarSide kGuardRightCar{kRightCar,
+                                  &GameState::guardInRightCar,
+                                  &GameState::playerInRightCar,
+                                  &GameState::playerInLeftCar,
+                                  470,
+                                  &GameState::guardRightTurnX,
+                                  500,
+                                  468,
+                                  473,
+                                  481,
+                                  519,
+                                  498,
+                                  502,
+                                  &GameState::guardWalkingLeft,
+                                  &GameState::guardLeftTurnX,
+                                  170};
 
 // With the player on floor index 2, 3 or 4 and the cars on exactly the two
 // floors far enough away, no floor can be drawn: then the cars' floors stop
@@ -176,9 +211,12 @@ void placeGuard() {
 }
 
 void guardTick() {
-    if (inHallway(game.guardX)) onFoot();
-    else if (game.guardInLeftCar == 1) guardRide(kGuardLeftCar);
-    else if (game.guardInRightCar == 1) guardRide(kGuardRightCar);
+    if (inHallway(game.guardX))
+        onFoot();
+    else if (game.guardInLeftCar == 1)
+        guardRide(kGuardLeftCar);
+    else if (game.guardInRightCar == 1)
+        guardRide(kGuardRightCar);
     patrol();  // also after a capture's prompt
 }
 

@@ -59,11 +59,11 @@ void towardRidingPlayer(const GuardCarSide& s, const Car& own, const Car& other)
 
     if (doorsWiderThan(own, kLeaveWider) != 1) return;
     const int top = topRequest(s), bottom = bottomRequest(s);
-    const bool leave = (other.movingUp == 1 && between(pf - gf, 1, 3))                  // X1
-                       || (other.movingDown == 1 && between(gf - pf, 1, 3))             // X2
+    const bool leave = (other.movingUp == 1 && between(pf - gf, 1, 3))                     // X1
+                       || (other.movingDown == 1 && between(gf - pf, 1, 3))                // X2
                        || (pf == gf && (other.doorsOpen == 1 || other.doorsClosing == 1))  // X3
-                       || (top < gf && gf < pf)                                          // X4
-                       || (pf < gf && gf < bottom);                                      // X5
+                       || (top < gf && gf < pf)                                            // X4
+                       || (pf < gf && gf < bottom);                                        // X5
     if (leave) guardLeaveCar(s);
 }
 

@@ -13,7 +13,7 @@ struct WorldSettings {
 struct GraphicsState {
     int16_t mode = 0;
     uint8_t colour = 15;
-    int16_t x = 0, y = 0;               // current position
+    int16_t x = 0, y = 0;  // current position
     int16_t textRow = 0, textColumn = 0;
     WorldSettings world;
 };

@@ -49,9 +49,7 @@ bool pushKeystroke(Keystroke k) {
     buffer.slot[(buffer.head + buffer.count) % kKeyboardBufferSize] = k;
     ++buffer.count;
     if (observer) {
-        const long label = phase == Phase::betweenReads ? reads + 1
-                           : phase == Phase::inRead     ? reads
-                                                        : reads + 1;
+        const long label = phase == Phase::betweenReads ? reads + 1 : phase == Phase::inRead ? reads : reads + 1;
         observer(label, k);
     }
     return true;

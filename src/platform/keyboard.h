@@ -13,6 +13,6 @@ struct Keystroke {
 constexpr uint8_t kKeyEsc = 27;
 constexpr uint8_t kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
 
-Keystroke pollKey();         // never waits; {0, 0} when the buffer is empty
-Keystroke waitKey();         // waits for one keystroke
-void flushAndWaitKey();      // drops every waiting keystroke, then waits for one more and drops it
+Keystroke pollKey();     // never waits; {0, 0} when the buffer is empty
+Keystroke waitKey();     // waits for one keystroke
+void flushAndWaitKey();  // drops every waiting keystroke, then waits for one more and drops it

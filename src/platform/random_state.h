@@ -2,5 +2,5 @@
 
 #include <cstdint>
 
-void resetRandom();       // state 1, as at program start
+void resetRandom();  // state 1, as at program start
 long randomNumbersDrawn();

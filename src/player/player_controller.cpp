@@ -13,8 +13,8 @@ using i16 = int16_t;
 
 // Places in a hallway that keys react to.
 constexpr i16 kHallwayLeftEnd = 170, kHallwayRightEnd = 470;
-constexpr i16 kPanelFrom = 313, kPanelTo = 327;  // in front of the centre call panel
-constexpr i16 kGemFrom = 257, kGemTo = 263;      // over the floor's gem
+constexpr i16 kPanelFrom = 313, kPanelTo = 327;    // in front of the centre call panel
+constexpr i16 kGemFrom = 257, kGemTo = 263;        // over the floor's gem
 constexpr i16 kHallwayFigure = 8, kCarFigure = 3;  // half-widths of the erase
 constexpr int16_t kBoardWider = 4, kLeaveWider = 7;
 
@@ -22,15 +22,25 @@ constexpr int16_t kBoardWider = 4, kLeaveWider = 7;
 struct PlayerCarSide {
     const CarSide& car;
     i16 GameState::*inCar;
-    i16 insideX;      // where the figure stands in the car
-    i16 outsideX;     // where it steps out to, walking away from the shaft
+    i16 insideX;   // where the figure stands in the car
+    i16 outsideX;  // where it steps out to, walking away from the shaft
     void (*walkAway)();
     i16 GameState::*walkingAway, GameState::*walkingBack;
 };
-const PlayerCarSide kLeftSide{kLeftCar, &GameState::playerInLeftCar, 140, 172, stepPlayerRight,
-                              &GameState::playerWalkingRight, &GameState::playerWalkingLeft};
-const PlayerCarSide kRightSide{kRightCar, &GameState::playerInRightCar, 500, 468, stepPlayerLeft,
-                               &GameState::playerWalkingLeft, &GameState::playerWalkingRight};
+const PlayerCarSide kLeftSide{kLeftCar,
+                              &GameState::playerInLeftCar,
+                              140,
+                              172,
+                              stepPlayerRight,
+                              &GameState::playerWalkingRight,
+                              &GameState::playerWalkingLeft};
+const PlayerCarSide kRightSide{kRightCar,
+                               &GameState::playerInRightCar,
+                               500,
+                               468,
+                               stepPlayerLeft,
+                               &GameState::playerWalkingLeft,
+                               &GameState::playerWalkingRight};
 
 const Car& carOf(const PlayerCarSide& s) { return game.*s.car.self; }
 
@@ -143,26 +153,34 @@ void upKey() {
     } else if (game.playerX >= kGemFrom && game.playerX <= kGemTo) {
         stopWalking();
         erasePlayer(kHallwayFigure);
-        if (game.gemTaken[game.playerFloor] == 1) drawPlayer(Pose::standing, game.playerColor);
-        else takeGem();
+        if (game.gemTaken[game.playerFloor] == 1)
+            drawPlayer(Pose::standing, game.playerColor);
+        else
+            takeGem();
     } else if (inHallway()) {
         stopAndStand();
     }
 }
 
 void downKey() {
-    if (atPanel()) pressPanel(downCall, kBottomFloor, drawDownCallLamp);
-    else if (inHallway()) stopAndStand();
+    if (atPanel())
+        pressPanel(downCall, kBottomFloor, drawDownCallLamp);
+    else if (inHallway())
+        stopAndStand();
 }
 
 // No key for the walk: it goes on until a hallway end.
 void walkOn() {
     if (game.playerWalkingLeft == 1) {
-        if (game.playerX >= kHallwayLeftEnd + 2) stepPlayerLeft();
-        else stopAndStand();
+        if (game.playerX >= kHallwayLeftEnd + 2)
+            stepPlayerLeft();
+        else
+            stopAndStand();
     } else if (game.playerWalkingRight == 1) {
-        if (game.playerX <= kHallwayRightEnd - 2) stepPlayerRight();
-        else stopAndStand();
+        if (game.playerX <= kHallwayRightEnd - 2)
+            stepPlayerRight();
+        else
+            stopAndStand();
     }
 }
 

@@ -4,9 +4,18 @@
 #include <cstdint>
 
 enum class Pose : uint8_t {
-    walkLeft1, walkLeft2, walkLeft3, walkLeft4,
-    walkRight1, walkRight2, walkRight3, walkRight4,
-    standing, armRaised, cheering1, cheering2,
+    walkLeft1,
+    walkLeft2,
+    walkLeft3,
+    walkLeft4,
+    walkRight1,
+    walkRight2,
+    walkRight3,
+    walkRight4,
+    standing,
+    armRaised,
+    cheering1,
+    cheering2,
 };
 
 void drawPlayer(Pose pose, int16_t colour);  // at (playerX, playerY), the centre of the head

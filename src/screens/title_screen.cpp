@@ -18,20 +18,20 @@ struct GridStroke {
 };
 constexpr GridStroke kGridStrokes[] = {
     // R
-    {0, 4, 0, 9},     // stem
-    {4, 16, 0, 0},    // top, rounded at the right
+    {0, 4, 0, 9},   // stem
+    {4, 16, 0, 0},  // top, rounded at the right
     {4, 18, 1, 1},
-    {14, 18, 2, 3},   // bowl
-    {4, 18, 4, 4},    // middle bar, rounded back into the leg
+    {14, 18, 2, 3},  // bowl
+    {4, 18, 4, 4},   // middle bar, rounded back into the leg
     {4, 16, 5, 5},
-    {6, 14, 6, 7},    // leg, stepping out to the right
+    {6, 14, 6, 7},  // leg, stepping out to the right
     {10, 18, 8, 9},
     // A
-    {23, 37, 0, 0},   // top, rounded at both corners
+    {23, 37, 0, 0},  // top, rounded at both corners
     {21, 39, 1, 1},
-    {21, 25, 2, 9},   // left leg
-    {35, 39, 2, 9},   // right leg
-    {25, 35, 5, 6},   // crossbar
+    {21, 25, 2, 9},  // left leg
+    {35, 39, 2, 9},  // right leg
+    {25, 35, 5, 6},  // crossbar
 };
 static_assert(std::size(kGridStrokes) == 13);
 

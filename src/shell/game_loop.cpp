@@ -1,5 +1,6 @@
 #include "shell/game_loop.h"
 
+#include "elevators/call_table.h"
 #include "elevators/dispatcher.h"
 #include "guard/guard.h"
 #include "platform/clock.h"
@@ -7,7 +8,6 @@
 #include "platform/probe.h"
 #include "player/player.h"
 #include "scene/building.h"
-#include "elevators/call_table.h"
 #include "screens/screens.h"
 #include "shell/game_state.h"
 #include "shell/video.h"

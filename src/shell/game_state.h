@@ -7,14 +7,14 @@
 
 // One elevator car. `floor` keeps the floor of departure during travel.
 struct Car {
-    int16_t floor = 0;         // floor index, 0 top .. 6 bottom
-    int16_t step = 1;          // 1 at rest; 1..50 travelling; 0..66 opening and held; 19..1 closing
-    int16_t movingUp = 0;      // travelling toward floor index 0
+    int16_t floor = 0;     // floor index, 0 top .. 6 bottom
+    int16_t step = 1;      // 1 at rest; 1..50 travelling; 0..66 opening and held; 19..1 closing
+    int16_t movingUp = 0;  // travelling toward floor index 0
     int16_t movingDown = 0;
-    int16_t doorsOpen = 0;     // opening or held open
+    int16_t doorsOpen = 0;  // opening or held open
     int16_t doorsClosing = 0;
-    int16_t ready = 1;         // not travelling: the dispatcher may decide
-    int16_t headingUp = 0;     // direction of service; exactly one of the two is 1
+    int16_t ready = 1;      // not travelling: the dispatcher may decide
+    int16_t headingUp = 0;  // direction of service; exactly one of the two is 1
     int16_t headingDown = 0;
 };
 

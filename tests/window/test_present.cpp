@@ -46,7 +46,8 @@ TEST_F(ConvertTest, ARangeOfRowsGoesToTheStartOfTheDestination) {
     convertRows(softwareScreen(), 200, 3, palette, out.data(), kPitchPixels * 4);
     for (int i = 0; i < 3; ++i)
         for (int x = 0; x < kScreenWidth; ++x)
-            ASSERT_EQ(out[static_cast<size_t>(i) * kPitchPixels + x], entry(pixelAt(x, 200 + i))) << x << "," << 200 + i;
+            ASSERT_EQ(out[static_cast<size_t>(i) * kPitchPixels + x], entry(pixelAt(x, 200 + i)))
+                << x << "," << 200 + i;
     for (int x = 0; x < kPitchPixels; ++x) EXPECT_EQ(out[static_cast<size_t>(3) * kPitchPixels + x], kUntouched);
 }
 

@@ -325,7 +325,8 @@ std::string buildingProblem(const Picture& pic) {
         columns[x] = sum / (y1 - y0 + 1);
     }
     const std::vector<Run> walls = runsOf(columns, kThreshold);
-    if (walls.size() != 1) return "found " + std::to_string(walls.size()) + " columns right of the shafts, want the wall";
+    if (walls.size() != 1)
+        return "found " + std::to_string(walls.size()) + " columns right of the shafts, want the wall";
     if (std::abs(walls[0].centre - at.x(600)) > kTolerance || walls[0].peak < kMinPeak)
         return "right wall at window column " + std::to_string(walls[0].centre) + " (peak " +
                std::to_string(walls[0].peak) + "), want " + std::to_string(at.x(600));
@@ -348,7 +349,8 @@ std::string buildingProblem(const Picture& pic) {
         for (int x = 0; x < pic.width; ++x) {
             const bool outside = x < at.left - 1 || x > at.left + at.width || y < at.top - 1 || y > at.top + at.height;
             if (outside && !isBlack(pic.at(x, y)))
-                return "window pixel " + std::to_string(x) + "," + std::to_string(y) + " outside the picture is not black";
+                return "window pixel " + std::to_string(x) + "," + std::to_string(y) +
+                       " outside the picture is not black";
         }
     return "";
 }
@@ -374,7 +376,8 @@ std::string waitForBuilding(Display* d, Window w) {
 TEST(Window, ShowsTheBuildingAt4To3AndEndsWithStatus0WhenClosed) {
     const VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb (" KELVORA_XVFB ") did not start";
-    Child game({KELVORA_BINARY}, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}));
+    Child game({KELVORA_BINARY},
+               environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}));
     ASSERT_TRUE(game.started());
 
     Display* x = XOpenDisplay(display.name().c_str());

@@ -17,12 +17,10 @@ struct KeypadKey {
     uint8_t arrowScan;  // 0: no keystroke with NumLock off
 };
 constexpr KeypadKey kKeypad[] = {
-    {SDL_SCANCODE_KP_1, '1', 0},         {SDL_SCANCODE_KP_2, '2', kScanDown},
-    {SDL_SCANCODE_KP_3, '3', 0},         {SDL_SCANCODE_KP_4, '4', kScanLeft},
-    {SDL_SCANCODE_KP_5, '5', 0},         {SDL_SCANCODE_KP_6, '6', kScanRight},
-    {SDL_SCANCODE_KP_7, '7', 0},         {SDL_SCANCODE_KP_8, '8', kScanUp},
-    {SDL_SCANCODE_KP_9, '9', 0},         {SDL_SCANCODE_KP_0, '0', 0},
-    {SDL_SCANCODE_KP_PERIOD, '.', 0},
+    {SDL_SCANCODE_KP_1, '1', 0},         {SDL_SCANCODE_KP_2, '2', kScanDown}, {SDL_SCANCODE_KP_3, '3', 0},
+    {SDL_SCANCODE_KP_4, '4', kScanLeft}, {SDL_SCANCODE_KP_5, '5', 0},         {SDL_SCANCODE_KP_6, '6', kScanRight},
+    {SDL_SCANCODE_KP_7, '7', 0},         {SDL_SCANCODE_KP_8, '8', kScanUp},   {SDL_SCANCODE_KP_9, '9', 0},
+    {SDL_SCANCODE_KP_0, '0', 0},         {SDL_SCANCODE_KP_PERIOD, '.', 0},
 };
 
 // Any of these held makes the top-row key something else than its digit
@@ -49,25 +47,41 @@ PressedKey translateKeyDown(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t
         return {character(static_cast<char>('1' + (scancode - SDL_SCANCODE_1))), true};
 
     switch (keycode) {
-        case SDLK_ESCAPE: return {character(kKeyEsc), false};
+        case SDLK_ESCAPE:
+            return {character(kKeyEsc), false};
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return {character('\r'), false};
-        case SDLK_BACKSPACE: return {character('\b'), false};
-        case SDLK_TAB: return {(mod & KMOD_SHIFT) ? extended(kScanShiftTab) : character('\t'), false};
-        case SDLK_UP: return {extended(kScanUp), false};
-        case SDLK_LEFT: return {extended(kScanLeft), false};
-        case SDLK_RIGHT: return {extended(kScanRight), false};
-        case SDLK_DOWN: return {extended(kScanDown), false};
-        default: return {};
+        case SDLK_KP_ENTER:
+            return {character('\r'), false};
+        case SDLK_BACKSPACE:
+            return {character('\b'), false};
+        case SDLK_TAB:
+            return {(mod & KMOD_SHIFT) ? extended(kScanShiftTab) : character('\t'), false};
+        case SDLK_UP:
+            return {extended(kScanUp), false};
+        case SDLK_LEFT:
+            return {extended(kScanLeft), false};
+        case SDLK_RIGHT:
+            return {extended(kScanRight), false};
+        case SDLK_DOWN:
+            return {extended(kScanDown), false};
+        default:
+            return {};
     }
 }
 
 void KeyboardFeed::handle(const SDL_Event& event, int64_t nowMicros) {
     switch (event.type) {
-        case SDL_KEYDOWN: keyDown(event.key, nowMicros); break;
-        case SDL_KEYUP: keyUp(event.key); break;
-        case SDL_TEXTINPUT: text(event.text.text); break;
-        default: break;
+        case SDL_KEYDOWN:
+            keyDown(event.key, nowMicros);
+            break;
+        case SDL_KEYUP:
+            keyUp(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            text(event.text.text);
+            break;
+        default:
+            break;
     }
 }
 

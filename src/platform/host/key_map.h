@@ -57,9 +57,9 @@ private:
     Sink sink_;
     // The last key pressed repeats while it is held, as on a PC.
     SDL_Scancode held_ = SDL_SCANCODE_UNKNOWN;
-    bool repeating_ = false;       // the held key has its keystroke
-    bool awaitingText_ = false;    // the held key's keystroke comes with the next text event
+    bool repeating_ = false;     // the held key has its keystroke
+    bool awaitingText_ = false;  // the held key's keystroke comes with the next text event
     Keystroke repeatKey_{};
     int64_t repeatAt_ = 0;
-    bool dropNextText_ = false;    // the press just handled already gave its keystroke
+    bool dropNextText_ = false;  // the press just handled already gave its keystroke
 };

@@ -1,8 +1,8 @@
 #include "platform/host/sdl_host.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -91,7 +91,8 @@ void convertRows(const SoftwareScreen& screen, int firstRow, int rowCount, const
     }
 }
 
-SdlHost::SdlHost(PixelShape shape) : shape_(shape), keys_([this](Keystroke k) {
+SdlHost::SdlHost(PixelShape shape)
+    : shape_(shape), keys_([this](Keystroke k) {
           if (typedKeys_) pushKeystroke(k);
       }) {}
 
@@ -158,7 +159,8 @@ void SdlHost::closeWindow() {
 }
 
 bool SdlHost::makeTextures() {
-    screenTexture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    screenTexture_ =
+        SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!screenTexture_) return false;
     SDL_SetTextureBlendMode(screenTexture_, SDL_BLENDMODE_NONE);
     SDL_PixelFormat* format = SDL_AllocFormat(textureFormat_);
@@ -249,17 +251,26 @@ void SdlHost::modeChanged(int16_t mode) {
 
 void SdlHost::handle(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: throw ProcessEnd{0};
+        case SDL_QUIT:
+            throw ProcessEnd{0};
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: throw ProcessEnd{0};
+                case SDL_WINDOWEVENT_CLOSE:
+                    throw ProcessEnd{0};
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_DISPLAY_CHANGED: layOut(); break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    layOut();
+                    break;
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_RESTORED: redrawWanted_ = true; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: keys_.releaseAll(); break;
-                default: break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    redrawWanted_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    keys_.releaseAll();
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -275,7 +286,8 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             if (shown_) keys_.handle(event, nowMicros());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -69,19 +69,19 @@ private:
     uint32_t textureFormat_ = 0;
     uint32_t palette_[16] = {};
     int maxTextureWidth_ = 0, maxTextureHeight_ = 0;
-    SDL_Rect picture_{};                    // where the picture goes in the window
-    int scaleX_ = 1, scaleY_ = 1;           // of scaledTexture_
+    SDL_Rect picture_{};           // where the picture goes in the window
+    int scaleX_ = 1, scaleY_ = 1;  // of scaledTexture_
 
-    uint64_t shownChanges_ = 0;   // softwareScreen().changes in the texture
+    uint64_t shownChanges_ = 0;         // softwareScreen().changes in the texture
     std::vector<uint8_t> shownPixels_;  // the colour indices in the texture, row after row
-    bool textureStale_ = true;    // the texture does not hold the screen yet
-    bool scaledStale_ = true;     // scaledTexture_ does not hold the texture yet
-    bool redrawWanted_ = false;   // the window lost its picture (exposed, resized)
+    bool textureStale_ = true;          // the texture does not hold the screen yet
+    bool scaledStale_ = true;           // scaledTexture_ does not hold the texture yet
+    bool redrawWanted_ = false;         // the window lost its picture (exposed, resized)
     int64_t frameMicros_ = 16667;
-    int64_t nextFrameAt_ = 0;     // no new picture before this
+    int64_t nextFrameAt_ = 0;  // no new picture before this
 
     bool anchored_ = false;
-    int64_t anchor_ = 0;          // real time at virtual time zero
+    int64_t anchor_ = 0;  // real time at virtual time zero
 
     KeyboardFeed keys_;
 };
