@@ -1,6 +1,7 @@
 #include "scene/building.h"
 
 #include "elevators/call_table.h"
+#include "elevators/car.h"
 #include "platform/graphics.h"
 #include "shell/game_state.h"
 
@@ -8,9 +9,6 @@ namespace {
 
 using i16 = int16_t;
 
-constexpr i16 kLeftDoorCentre = 140, kRightDoorCentre = 500;
-constexpr i16 kLeftLanternX = 166, kRightLanternX = 466;
-constexpr i16 kLeftShaft[2] = {119, 161}, kRightShaft[2] = {479, 521};
 
 // Floor labels: the floor number and the world y of its baseline. The top
 // label sits one pixel lower in its floor than the others.
@@ -52,18 +50,18 @@ void drawFloor(i16 f) {
     drawRightRequestLamp(8, f);
     if (f > kTopFloor) {
         drawUpCallLamp(8, f);
-        drawUpArrow(kLeftLanternX, y0);
-        drawUpArrow(kRightLanternX, y0);
+        drawUpArrow(kLeftCar.lanternLeft, y0);
+        drawUpArrow(kRightCar.lanternLeft, y0);
     }
     if (f < kBottomFloor) {
         drawDownCallLamp(8, f);
-        drawDownArrow(kLeftLanternX, y0);
-        drawDownArrow(kRightLanternX, y0);
+        drawDownArrow(kLeftCar.lanternLeft, y0);
+        drawDownArrow(kRightCar.lanternLeft, y0);
     }
 
     setColor(0);
-    line(kLeftDoorCentre, at(9), kLeftDoorCentre, at(46));
-    line(kRightDoorCentre, at(9), kRightDoorCentre, at(46));
+    line(kLeftCar.doorCentre, at(9), kLeftCar.doorCentre, at(46));
+    line(kRightCar.doorCentre, at(9), kRightCar.doorCentre, at(46));
 }
 
 }  // namespace
@@ -114,10 +112,10 @@ void drawBuilding() {
 }
 
 void drawCarsAtStart() {
-    drawCarAtRest(kLeftShaft[0], kLeftShaft[1], 0);
-    game.leftCar.floor = 0;
-    drawCarAtRest(kRightShaft[0], kRightShaft[1], 6);
-    game.rightCar.floor = 6;
+    drawCarAtRest(kLeftCar.wallLeft, kLeftCar.wallRight, kTopFloor);
+    game.leftCar.floor = kTopFloor;
+    drawCarAtRest(kRightCar.wallLeft, kRightCar.wallRight, kBottomFloor);
+    game.rightCar.floor = kBottomFloor;
 }
 
 void layGems() {
