@@ -8,12 +8,8 @@
 #include "screens/screens.h"
 #include "shell/game_state.h"
 
-namespace {
-
-using i16 = int16_t;
-
 // The runs of spaces leave the gaps the pictures are drawn into.
-constexpr std::string_view kInstructions[] = {
+const std::string_view kInstructionLines[kInstructionLineCount] = {
     "    YOU      want OUT.         But, first, you must pick up all seven",
     "GEMS      using the UP arrow key when you pass them.  Use the LEFT and",
     "RIGHT arrow keys to walk back      and forth      and to enter and leave",
@@ -22,6 +18,11 @@ constexpr std::string_view kInstructions[] = {
     "your floor with the NUMBER keys.  Try not to encounter the ROBO-GUARD       ",
     "which is patrolling the building.  Press the ESCape key to exit the game.",
 };
+
+namespace {
+
+using i16 = int16_t;
+
 constexpr i16 kFirstRow = 2, kRowsApart = 3, kColumn = 2;
 
 void writeAt(i16 row, i16 column, std::string_view text) {
@@ -39,8 +40,8 @@ void playerAt(i16 x, i16 y, Pose pose) {
 
 void instructionsScreen() {
     setColor(11);
-    for (i16 i = 0; i < i16(std::size(kInstructions)); ++i)
-        writeAt(static_cast<i16>(kFirstRow + kRowsApart * i), kColumn, kInstructions[i]);
+    for (i16 i = 0; i < kInstructionLineCount; ++i)
+        writeAt(static_cast<i16>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);
     setColor(12);
     writeAt(23, 23, "Press any key now to continue.");
 

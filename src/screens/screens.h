@@ -3,9 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 void titleScreen();
 void instructionsScreen();
+
+// The instructions, written from column 2 on rows 2, 5, 8, ... 20.
+constexpr int kInstructionLineCount = 7;
+extern const std::string_view kInstructionLines[kInstructionLineCount];
 
 // The cells of the title's block letters, row by row, left to right; each is
 // 20 x 15 pixels on a 10-pixel raster from x 220, y 150.
