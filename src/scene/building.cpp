@@ -9,7 +9,6 @@ namespace {
 
 using i16 = int16_t;
 
-
 // Floor labels: the floor number and the world y of its baseline. The top
 // label sits one pixel lower in its floor than the others.
 struct Label {
