@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -43,18 +44,8 @@ int exitStatus(int waitStatus) {
     return -1000;
 }
 
-class ProcessTest : public ::testing::Test {
+class ProcessTest : public TempDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "kelvora_process_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
-
     // Starts kelvora with the arguments, stdin from /dev/null, stdout and
     // stderr to files; never through a shell.
     pid_t start(const std::vector<std::string>& args) {
@@ -85,8 +76,6 @@ protected:
         return o;
     }
     Outcome kelvora(const std::vector<std::string>& args) { return finish(start(args)); }
-
-    std::string dir;
 };
 
 TEST_F(ProcessTest, HelpAndVersionGoToStandardOutput) {

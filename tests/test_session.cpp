@@ -26,6 +26,7 @@
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "shell/game_state.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -126,17 +127,8 @@ struct RunResult {
     Screen screen;
 };
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public TempDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "kelvora_session_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
     // A run on the given host, with a trace unless the options name one.
     RunResult run(Options options, Host& real) {
         if (!options.tracePath) options.tracePath = path("trace.jsonl");
@@ -160,8 +152,6 @@ protected:
         options.keysPath = path("in.keys");
         return runHeadless(options);
     }
-
-    std::string dir;
 };
 
 // --- The trace ------------------------------------------------------------
