@@ -17,32 +17,34 @@ namespace {
 int gameNumber = 0;
 int tickNumber = 0;
 
-// Step 1 of the set-up: what every game starts from. The car floors, the
-// call table, the positions, the gems and the keyboard fields are left for
-// the later steps (or carried over).
+// Step 1 of the set-up: every game starts from the values the program
+// starts with, except what later steps set (the car floors, the call table,
+// the positions, the gems) and what carries over (guardRightTurnX, scanFloor,
+// the keyboard fields, the video mode, playAgain, gameActive until step 4).
 void writeGameResetValues() {
-    const auto resetCar = [](Car& car, int16_t up) {
-        car.step = 1;
-        car.movingUp = car.movingDown = 0;
-        car.doorsOpen = car.doorsClosing = 0;
-        car.ready = 1;
-        car.headingUp = up;
-        car.headingDown = static_cast<int16_t>(1 - up);
+    static const GameState start{};
+    const auto resetCar = [](Car& car, const Car& from) {
+        const int16_t floor = car.floor;
+        car = from;
+        car.floor = floor;
     };
-    resetCar(game.leftCar, 1);
-    resetCar(game.rightCar, 0);
-    game.lowestUpCall = 0;
-    game.highestDownCall = 0;
-    game.playerWalkingLeft = game.playerWalkingRight = 0;
-    game.playerInLeftCar = game.playerInRightCar = 0;
-    game.playerColor = 15;
-    game.allGemsTaken = 0;
-    game.guardWalkingLeft = 1;
-    game.guardWalkingRight = 0;
-    game.guardInLeftCar = game.guardInRightCar = 0;
-    game.guardLeftTurnX = 201;
-    game.guardLampColor = 10;
-    game.guardBlinkCount = 1;
+    resetCar(game.leftCar, start.leftCar);
+    resetCar(game.rightCar, start.rightCar);
+    game.lowestUpCall = start.lowestUpCall;
+    game.highestDownCall = start.highestDownCall;
+    game.playerWalkingLeft = start.playerWalkingLeft;
+    game.playerWalkingRight = start.playerWalkingRight;
+    game.playerInLeftCar = start.playerInLeftCar;
+    game.playerInRightCar = start.playerInRightCar;
+    game.playerColor = start.playerColor;
+    game.allGemsTaken = start.allGemsTaken;
+    game.guardWalkingLeft = start.guardWalkingLeft;
+    game.guardWalkingRight = start.guardWalkingRight;
+    game.guardInLeftCar = start.guardInLeftCar;
+    game.guardInRightCar = start.guardInRightCar;
+    game.guardLeftTurnX = start.guardLeftTurnX;
+    game.guardLampColor = start.guardLampColor;
+    game.guardBlinkCount = start.guardBlinkCount;
 }
 }  // namespace
 
