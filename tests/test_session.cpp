@@ -27,6 +27,7 @@
 #include "platform/screen.h"
 #include "shell/game_state.h"
 #include "support/temp_dir.h"
+#include "support/typing_host.h"
 
 namespace {
 
@@ -101,24 +102,6 @@ Picture decodePng(const std::string& path) {
     pic.rgb = std::move(rgb);
     return pic;
 }
-
-// A stand-in for the window: keys typed while the game runs, keys typed
-// when a read waits, and the window closed at a given read.
-struct TypingHost : HeadlessHost {
-    std::multimap<long, Keystroke> typed;  // pushed as read N begins
-    std::deque<Keystroke> answers;         // one per waiting read; none left closes the window
-    long closeAt = 0;
-    void beforeRead(long read) override {
-        if (read == closeAt) throw ProcessEnd{0};
-        const auto [from, to] = typed.equal_range(read);
-        for (auto it = from; it != to; ++it) pushKeystroke(it->second);
-    }
-    void awaitKeystroke(long) override {
-        if (answers.empty()) throw ProcessEnd{0};
-        pushKeystroke(answers.front());
-        answers.pop_front();
-    }
-};
 
 struct RunResult {
     int status = -1;

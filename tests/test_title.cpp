@@ -10,17 +10,9 @@
 #include "screens/screens.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
+#include "support/typing_host.h"
 
 namespace {
-
-// Types the given keys as the given reads begin.
-struct TypingHost : HeadlessHost {
-    std::multimap<long, Keystroke> typed;
-    void beforeRead(long read) override {
-        const auto [from, to] = typed.equal_range(read);
-        for (auto it = from; it != to; ++it) pushKeystroke(it->second);
-    }
-};
 
 class TitleTest : public GameTest {
 protected:
