@@ -1,16 +1,31 @@
 #include "platform/clock.h"
 
+#include <limits>
+
 #include "platform/host/host.h"
+#include "platform/process_end.h"
 #include "platform/virtual_clock.h"
 
 namespace {
+constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
 int64_t nowNanos = 0;
+int64_t endAtNanos = kNoLimit;
+
+void advance(int64_t nanos) {
+    nowNanos += nanos;
+    if (nowNanos >= endAtNanos) throw ProcessEnd{0};
 }
+}  // namespace
 
 int64_t virtualMicros() { return nowNanos / 1000; }
-void advanceVirtualTime(int64_t micros) { nowNanos += micros * 1000; }
-void advanceVirtualNanos(int64_t nanos) { nowNanos += nanos; }
-void resetClock() { nowNanos = 0; }
+int64_t virtualNanos() { return nowNanos; }
+void advanceVirtualTime(int64_t micros) { advance(micros * 1000); }
+void advanceVirtualNanos(int64_t nanos) { advance(nanos); }
+void resetClock() {
+    nowNanos = 0;
+    endAtNanos = kNoLimit;
+}
+void endRunAtVirtualNanos(int64_t nanos) { endAtNanos = nanos; }
 
 void delayMs(int16_t ms) {
     if (ms > 0) advanceVirtualTime(int64_t(ms) * 1000);
