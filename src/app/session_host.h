@@ -33,6 +33,7 @@ public:
     void beforeRead(long read) override;
     void awaitKeystroke(long read) override;
     void waitUntil(int64_t virtualMicros) override { inner_.waitUntil(virtualMicros); }
+    void timeReached(int64_t virtualMicros) override { inner_.timeReached(virtualMicros); }
     void tickEnded(int gameNumber, int tickNumber) override;
 
     void writeStdout(const char* text) override { inner_.writeStdout(text); }

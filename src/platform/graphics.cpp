@@ -12,10 +12,16 @@ namespace {
 SoftwareScreen theScreen{};
 GraphicsState theState{};
 
-// What drawing cost on a PC of the game's time, roughly: a fixed price per
-// call of the graphics kit and a little per pixel written. It paces the loops
-// that run as fast as drawing allows (the title's glow, the win's cheer).
-constexpr int64_t kCallNanos = 40'000, kPixelNanos = 250;
+// What drawing cost on a PC of the game's time (an EGA card on an AT-class
+// machine), and so how fast the loops that only draw run: 150 us a call of
+// the graphics kit (checking, clipping, setting up the card's registers) and
+// 1.73 us a pixel written (through the card's latches, a plane at a time).
+// With these figures a block-letter cell of 20 x 15 pixels costs 0.67 ms: the
+// title's twelve materialising passes take 1.07 s and a 26-pass glow cycle
+// 2.16 s; a round of the win cheer (two poses in seven colours) 23.6 ms, off
+// the beat of a 60 Hz or 50 Hz screen so that every picture catches another
+// pose or colour; a tick of play its 40 ms of pauses plus 0.2 to 4 ms.
+constexpr int64_t kCallNanos = 150'000, kPixelNanos = 1'730;
 long pixelsSinceLastCall = 0;
 }  // namespace
 

@@ -26,6 +26,9 @@ public:
     virtual void awaitKeystroke(long read) = 0;
     // Keep real time in step: return no earlier than the given virtual time.
     virtual void waitUntil(int64_t virtualMicros) = 0;
+    // Drawing alone has carried virtual time past the alarm the host set
+    // (setTimeAlarm): a loop that only draws may be shown here.
+    virtual void timeReached(int64_t /*virtualMicros*/) {}
     virtual void tickEnded(int /*gameNumber*/, int /*tickNumber*/) {}
 
     // Console, for the video check and the program's end.
