@@ -25,7 +25,8 @@ struct FakeClock {
 
 // What the host does before the game goes on at virtual time v.
 void paceTo(Pacer& pacer, FakeClock& clock, int64_t v) {
-    if (pacer.worthSleeping(v, clock.now)) clock.sleepUntil(pacer.dueAt(v, clock.now));
+    const int64_t due = pacer.dueAt(v, clock.now);
+    if (Pacer::worthSleeping(due, clock.now)) clock.sleepUntil(due);
 }
 
 // A tick of play: four pauses of 10 ms, a little drawing between them.

@@ -13,15 +13,16 @@ SoftwareScreen theScreen{};
 GraphicsState theState{};
 
 // What drawing cost on a PC of the game's time (an EGA card on an AT-class
-// machine), and so how fast the loops that only draw run: 150 us a call of
-// the graphics kit (checking, clipping, setting up the card's registers) and
-// 1.73 us a pixel written (through the card's latches, a plane at a time).
+// machine), and so how fast the loops that only draw run: 60 us a call of the
+// graphics kit (checking, clipping, setting up the card's registers) and
+// 2.03 us a pixel written (through the card's latches, a plane at a time).
 // With these figures a block-letter cell of 20 x 15 pixels costs 0.67 ms: the
-// title's twelve materialising passes take 1.07 s and a 26-pass glow cycle
-// 2.16 s; a round of the win cheer (two poses in seven colours) 23.6 ms, off
-// the beat of a 60 Hz or 50 Hz screen so that every picture catches another
-// pose or colour; a tick of play its 40 ms of pauses plus 0.2 to 4 ms.
-constexpr int64_t kCallNanos = 150'000, kPixelNanos = 1'730;
+// title's twelve materialising passes take 1.08 s and a 26-pass glow cycle
+// 2.16 s; the win cheer draws each of its colours in 0.8 ms, a round of two
+// poses in seven colours in 11.3 ms, so that every picture of a 60 Hz screen
+// catches the other pose; a tick of play is its 40 ms of pauses plus 0.4 to
+// 4 ms of drawing, 41.5 ms on average.
+constexpr int64_t kCallNanos = 60'000, kPixelNanos = 2'030;
 long pixelsSinceLastCall = 0;
 }  // namespace
 

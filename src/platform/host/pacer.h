@@ -18,8 +18,8 @@ public:
 
     // The real time at which virtual time v falls due, now being `now`.
     int64_t dueAt(int64_t virtualMicros, int64_t now);
-    // Whether a host at real time `now` should sleep before virtual time v.
-    bool worthSleeping(int64_t virtualMicros, int64_t now) { return dueAt(virtualMicros, now) - now > kSlackMicros; }
+    // Whether a host at real time `now` sleeps before going on to a deadline.
+    static bool worthSleeping(int64_t due, int64_t now) { return due - now > kSlackMicros; }
     // Virtual time v is shown at real time `now`: the game's time starts to
     // count from here (when its screen first appears).
     void startAt(int64_t virtualMicros, int64_t now);
