@@ -66,15 +66,16 @@ TEST(Pacer, OneLateWakeIsMadeUpByTheDeadlinesAfterIt) {
     FakeClock clock;
     pacer.startAt(0, clock.now);
     const int64_t start = clock.now;
-    paceTo(pacer, clock, 10'000);
-    clock.now += 30'000;  // the machine was busy for 30 ms
+    paceTo(pacer, clock, 20'000);
+    clock.now += 50'000;  // the machine was busy for 50 ms
     std::vector<int64_t> wakes;
-    for (int64_t v = 20'000; v <= 100'000; v += 10'000) {
+    for (int64_t v = 40'000; v <= 160'000; v += 20'000) {
         paceTo(pacer, clock, v);
         wakes.push_back(clock.now - start);
     }
-    // Deadlines 20 and 30 ms had passed by 40 ms: no sleep; from 50 ms on, on time.
-    EXPECT_EQ(wakes, (std::vector<int64_t>{40'000, 40'000, 40'000, 50'000, 60'000, 70'000, 80'000, 90'000, 100'000}));
+    // Deadlines 40 and 60 ms had passed by 70 ms, and 80 ms is within the
+    // slack: no sleep; from 100 ms on, on time.
+    EXPECT_EQ(wakes, (std::vector<int64_t>{70'000, 70'000, 70'000, 100'000, 120'000, 140'000, 160'000}));
 }
 
 TEST(Pacer, AGameFarBehindPicksUpFromNowInsteadOfRacing) {

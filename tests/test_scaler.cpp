@@ -271,6 +271,48 @@ TEST_P(ScalerTest, ChangedRowsGiveTheSamePictureAsARedrawAndTouchNothingElse) {
     }
 }
 
+// Changed rectangles, as the window host sends them: a figure's box, a lamp,
+// the screen's corners. Each is checked as the rows above are, across only
+// the picture columns that mix a changed column.
+TEST_P(ScalerTest, AChangedRectangleRedrawsOnlyTheWindowPixelsThatShowIt) {
+    const WindowCase& c = GetParam();
+    WindowPixels updated = drawn();
+    const PictureLayout& l = scaler->layout();
+    const PixelRect changes[] = {{131, 87, 9, 20}, {0, 0, 1, 1}, {639, 349, 1, 1}, {300, 10, 40, 330}};
+    uint32_t seed = 7;
+    for (const PixelRect& ch : changes) {
+        SCOPED_TRACE("rectangle " + std::to_string(ch.x) + "," + std::to_string(ch.y));
+        for (int y = ch.y; y < ch.y + ch.h; ++y)
+            for (int x = ch.x; x < ch.x + ch.w; ++x)
+                screen->pixel[y][x] = static_cast<uint8_t>((screen->pixel[y][x] + ++seed) & 15);
+        WindowPixels alone(c.width, c.height, kUntouched), whole(c.width, c.height, kUntouched);
+        const PixelRect r = scaler->update(*screen, palette.colour, ch, alone.data(), alone.pitchBytes());
+        EXPECT_EQ(scaler->update(*screen, palette.colour, ch, updated.data(), updated.pitchBytes()), r);
+        Scaler(c.width, c.height, c.proportion, c.mode)
+            .redraw(*screen, palette.colour, whole.data(), whole.pitchBytes());
+
+        EXPECT_TRUE(updated.pixels == whole.pixels);
+        // Every window pixel that mixes a changed screen pixel is inside the
+        // rectangle returned, and the update wrote nothing outside it.
+        for (int y = l.picture.y; y < l.picture.y + l.picture.h; ++y) {
+            const auto [a, b] = screenRowsOf(l, y);
+            const bool rowChanged = (a >= ch.y && a < ch.y + ch.h) || (b >= ch.y && b < ch.y + ch.h);
+            for (int x = l.picture.x; x < l.picture.x + l.picture.w; ++x) {
+                const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                if (!inside) {
+                    ASSERT_EQ(alone.at(x, y), kUntouched) << x << "," << y;
+                    continue;
+                }
+                ASSERT_EQ(alone.at(x, y), whole.at(x, y)) << x << "," << y;
+            }
+            if (rowChanged) {
+                EXPECT_GE(y, r.y);
+                EXPECT_LT(y, r.y + r.h);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ScalerTest, ::testing::ValuesIn(kWindows), [](const auto& info) {
     const WindowCase& c = info.param;
     return windowName(c.width, c.height, c.proportion, c.mode);

@@ -32,6 +32,7 @@ GraphicsState& graphicsState() { return theState; }
 void putPixel(int x, int y, uint8_t colour) {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
         theScreen.pixel[y][x] = colour;
+        theScreen.rowWritten[y] = true;
         ++pixelsSinceLastCall;
     }
 }
@@ -53,6 +54,7 @@ int16_t testMode(int16_t mode, int16_t pages) {
 void setMode(int16_t mode) {
     theState.mode = mode;
     std::memset(theScreen.pixel, 0, sizeof theScreen.pixel);
+    std::memset(theScreen.rowWritten, true, sizeof theScreen.rowWritten);
     noteDrawing();
     host().modeChanged(mode);
 }
@@ -100,7 +102,10 @@ void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
     const int x0 = xmin < 0 ? 0 : xmin, x1 = xmax >= kScreenWidth ? kScreenWidth - 1 : xmax;
     const int y0 = ymin < 0 ? 0 : ymin, y1 = ymax >= kScreenHeight ? kScreenHeight - 1 : ymax;
     if (x0 > x1 || y0 > y1) return;
-    for (int y = y0; y <= y1; ++y) std::memset(&theScreen.pixel[y][x0], theState.colour, x1 - x0 + 1);
+    for (int y = y0; y <= y1; ++y) {
+        std::memset(&theScreen.pixel[y][x0], theState.colour, x1 - x0 + 1);
+        theScreen.rowWritten[y] = true;
+    }
     pixelsSinceLastCall += long(x1 - x0 + 1) * (y1 - y0 + 1);
     noteDrawing();
 }

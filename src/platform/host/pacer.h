@@ -12,9 +12,11 @@ public:
     // process) picks up from where it is instead of racing to catch up.
     static constexpr int64_t kFallBehindMicros = 250'000;
     // Closer than this to its deadline, the game goes on at once rather than
-    // sleeping: the title's glow reaches a deadline with every cell it
-    // draws, and a sleep for each would cost more than it keeps in step.
-    static constexpr int64_t kSlackMicros = 2'000;
+    // sleeping: the title's glow reaches a deadline with every cell it draws
+    // and a tick has four pauses of 10 ms, and a sleep for each would cost
+    // more than it keeps in step. Less than a picture of a 60 Hz screen ahead
+    // of real time, nobody sees the difference.
+    static constexpr int64_t kSlackMicros = 12'000;
 
     // The real time at which virtual time v falls due, now being `now`.
     int64_t dueAt(int64_t virtualMicros, int64_t now);

@@ -11,9 +11,10 @@
 #include "platform/host/window_options.h"
 #include "platform/screen.h"
 
-// Screen rows first .. last, inclusive.
+// Screen rows first .. last and columns left .. right, inclusive.
 struct RowSpan {
     int first, last;
+    int left = 0, right = kScreenWidth - 1;
 };
 
 class Presenter {

@@ -110,15 +110,18 @@ Scaler::Scaler(int windowWidth, int windowHeight, Proportion proportion, ScaleMo
     const PixelRect& pic = layout_.picture;
     columns_ = mixes(pic.w, kScreenWidth, layout_.scaleX);
     rows_ = mixes(pic.h, kScreenHeight, layout_.scaleY);
-    firstShownIn_.assign(kScreenHeight, pic.h);
-    lastShownIn_.assign(kScreenHeight, -1);
-    for (int y = 0; y < pic.h; ++y) {
-        const Mix& m = rows_[y];
-        for (const int row : {int(m.first), int(m.second)}) {
-            firstShownIn_[row] = std::min(firstShownIn_[row], y);
-            lastShownIn_[row] = std::max(lastShownIn_[row], y);
-        }
-    }
+    const auto spans = [](const std::vector<Mix>& mixes, int screenSize, int shown, std::vector<int>& first,
+                          std::vector<int>& last) {
+        first.assign(screenSize, shown);
+        last.assign(screenSize, -1);
+        for (int i = 0; i < shown; ++i)
+            for (const int source : {int(mixes[i].first), int(mixes[i].second)}) {
+                first[source] = std::min(first[source], i);
+                last[source] = std::max(last[source], i);
+            }
+    };
+    spans(rows_, kScreenHeight, pic.h, firstShownIn_, lastShownIn_);
+    spans(columns_, kScreenWidth, pic.w, firstColumnIn_, lastColumnIn_);
     across_.resize(static_cast<size_t>(kScreenHeight) * pic.w);
 }
 
@@ -128,35 +131,36 @@ void Scaler::checkPitch(int pitchBytes) const {
                                     std::to_string(windowWidth_) + " pixels");
 }
 
-void Scaler::scaleAcross(const SoftwareScreen& screen, int row) {
+void Scaler::scaleAcross(const SoftwareScreen& screen, int row, int from, int to) {
     uint32_t pixels[kScreenWidth];
     convertRows(screen, row, 1, palette_, pixels, sizeof pixels);
     uint32_t* out = &across_[static_cast<size_t>(row) * layout_.picture.w];
-    for (const Mix& m : columns_) {
+    for (int x = from; x <= to; ++x) {
+        const Mix& m = columns_[x];
         const uint32_t a = pixels[m.first];
-        *out++ = m.weight ? mixPixel(a, pixels[m.second], m.weight) : a;
+        out[x] = m.weight ? mixPixel(a, pixels[m.second], m.weight) : a;
     }
 }
 
-void Scaler::scaleDown(int outputRow, unsigned char* window, int pitchBytes) const {
+void Scaler::scaleDown(int outputRow, int from, int to, unsigned char* window, int pitchBytes) const {
     const PixelRect& pic = layout_.picture;
     const Mix& m = rows_[outputRow];
     unsigned char* out = window + static_cast<ptrdiff_t>(pic.y + outputRow) * pitchBytes + 4 * ptrdiff_t(pic.x);
     const uint32_t* a = &across_[static_cast<size_t>(m.first) * pic.w];
     if (!m.weight) {
-        std::memcpy(out, a, 4 * size_t(pic.w));
+        std::memcpy(out + 4 * from, a + from, 4 * size_t(to - from + 1));
         return;
     }
     const uint32_t* b = &across_[static_cast<size_t>(m.second) * pic.w];
-    int x = 0;
-    for (; x + 2 <= pic.w; x += 2) {
+    int x = from;
+    for (; x + 2 <= to + 1; x += 2) {
         uint64_t two[2];
         std::memcpy(&two[0], a + x, 8);
         std::memcpy(&two[1], b + x, 8);
         const uint64_t mixed = mixPixelPair(two[0], two[1], m.weight);
         std::memcpy(out + 4 * x, &mixed, 8);
     }
-    if (x < pic.w) {
+    if (x <= to) {
         const uint32_t mixed = mixPixel(a[x], b[x], m.weight);
         std::memcpy(out + 4 * x, &mixed, 4);
     }
@@ -176,27 +180,37 @@ PixelRect Scaler::redraw(const SoftwareScreen& screen, const uint32_t (&palette)
             fillPixels(row + 4 * ptrdiff_t(pic.x + pic.w), windowWidth_ - pic.x - pic.w, palette_[0]);
         }
     }
-    for (int row = 0; row < kScreenHeight; ++row) scaleAcross(screen, row);
-    for (int y = 0; y < pic.h; ++y) scaleDown(y, base, pitchBytes);
+    for (int row = 0; row < kScreenHeight; ++row) scaleAcross(screen, row, 0, pic.w - 1);
+    for (int y = 0; y < pic.h; ++y) scaleDown(y, 0, pic.w - 1, base, pitchBytes);
     drawn_ = true;
     return {0, 0, windowWidth_, windowHeight_};
 }
 
-PixelRect Scaler::update(const SoftwareScreen& screen, const uint32_t (&palette)[16], int firstRow, int lastRow,
+PixelRect Scaler::update(const SoftwareScreen& screen, const uint32_t (&palette)[16], const PixelRect& changed,
                          void* window, int pitchBytes) {
-    if (firstRow < 0 || lastRow >= kScreenHeight || firstRow > lastRow)
-        throw std::invalid_argument("screen rows " + std::to_string(firstRow) + " to " + std::to_string(lastRow));
+    const int firstRow = changed.y, lastRow = changed.y + changed.h - 1;
+    const int firstColumn = changed.x, lastColumn = changed.x + changed.w - 1;
+    if (changed.empty() || firstRow < 0 || lastRow >= kScreenHeight || firstColumn < 0 || lastColumn >= kScreenWidth)
+        throw std::invalid_argument("screen rows " + std::to_string(firstRow) + " to " + std::to_string(lastRow) +
+                                    ", columns " + std::to_string(firstColumn) + " to " + std::to_string(lastColumn));
     if (!drawn_ || std::memcmp(palette_, palette, sizeof palette_) != 0)
         return redraw(screen, palette, window, pitchBytes);
     checkPitch(pitchBytes);
+    // The picture columns that mix a changed column form one run, as do the
+    // rows; in a picture smaller than the screen some show nowhere.
+    int left = layout_.picture.w, right = -1;
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        left = std::min(left, firstColumnIn_[column]);
+        right = std::max(right, lastColumnIn_[column]);
+    }
     int top = layout_.picture.h, bottom = -1;
     for (int row = firstRow; row <= lastRow; ++row) {
-        scaleAcross(screen, row);
+        if (left <= right) scaleAcross(screen, row, left, right);
         top = std::min(top, firstShownIn_[row]);
         bottom = std::max(bottom, lastShownIn_[row]);
     }
-    if (top > bottom) return {};
+    if (top > bottom || left > right) return {};
     auto* base = static_cast<unsigned char*>(window);
-    for (int y = top; y <= bottom; ++y) scaleDown(y, base, pitchBytes);
-    return {layout_.picture.x, layout_.picture.y + top, layout_.picture.w, bottom - top + 1};
+    for (int y = top; y <= bottom; ++y) scaleDown(y, left, right, base, pitchBytes);
+    return {layout_.picture.x + left, layout_.picture.y + top, right - left + 1, bottom - top + 1};
 }

@@ -78,6 +78,12 @@ public:
     // with a palette other than the last one, it redraws and returns the whole
     // window. Throws std::invalid_argument for rows outside the screen.
     PixelRect update(const SoftwareScreen& screen, const uint32_t (&palette)[16], int firstRow, int lastRow,
+                     void* window, int pitchBytes) {
+        return update(screen, palette, {0, firstRow, kScreenWidth, lastRow - firstRow + 1}, window, pitchBytes);
+    }
+    // The same for a rectangle of the screen that changed: only the window
+    // pixels that show a part of it are written.
+    PixelRect update(const SoftwareScreen& screen, const uint32_t (&palette)[16], const PixelRect& changed,
                      void* window, int pitchBytes);
 
 private:
@@ -88,17 +94,21 @@ private:
     };
     static std::vector<Mix> mixes(int shownSize, int screenSize, int scale);
 
-    void scaleAcross(const SoftwareScreen& screen, int row);
-    void scaleDown(int outputRow, unsigned char* window, int pitchBytes) const;
+    // Picture columns from .. to of screen row `row`, into across_.
+    void scaleAcross(const SoftwareScreen& screen, int row, int from, int to);
+    // Picture row `outputRow`, columns from .. to, into the window.
+    void scaleDown(int outputRow, int from, int to, unsigned char* window, int pitchBytes) const;
     void checkPitch(int pitchBytes) const;
 
     int windowWidth_, windowHeight_;
     PictureLayout layout_;
-    std::vector<Mix> columns_;       // one per picture column, source columns
-    std::vector<Mix> rows_;          // one per picture row, source rows
-    std::vector<int> firstShownIn_;  // per screen row: the first picture row that shows it
-    std::vector<int> lastShownIn_;   // and the last; below the first where none does
-    std::vector<uint32_t> across_;   // every screen row already scaled across: 350 rows of W
-    uint32_t palette_[16] = {};      // the colours across_ is in
+    std::vector<Mix> columns_;        // one per picture column, source columns
+    std::vector<Mix> rows_;           // one per picture row, source rows
+    std::vector<int> firstShownIn_;   // per screen row: the first picture row that shows it
+    std::vector<int> lastShownIn_;    // and the last; below the first where none does
+    std::vector<int> firstColumnIn_;  // per screen column: the first picture column that shows it
+    std::vector<int> lastColumnIn_;   // and the last
+    std::vector<uint32_t> across_;    // every screen row already scaled across: 350 rows of W
+    uint32_t palette_[16] = {};       // the colours across_ is in
     bool drawn_ = false;
 };

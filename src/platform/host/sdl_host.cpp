@@ -246,7 +246,10 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     // absolute; waking early would only mean another wait.
     const int64_t ms = left >= kLongestWaitMs * 1000 ? kLongestWaitMs : (left + 999) / 1000;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms))) handle(event);
+    const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(ms));
+    lastPump_ = nowMicros();  // the wait fetched what there was
+    if (!arrived) return;
+    handle(event);
     handlePendingEvents();
 }
 
@@ -273,21 +276,32 @@ void SdlHost::present(int64_t now) {
 }
 
 // Most drawing between two pictures touches a few rows (a figure's step, a
-// lamp): only the rows that differ from the picture before are sent on.
+// lamp): only the rows painted since, and of those only the stretch that
+// differs from the picture before, are sent on.
 std::vector<RowSpan> SdlHost::changedRows() {
-    const SoftwareScreen& screen = softwareScreen();
-    constexpr size_t kRowBytes = kScreenWidth;
+    SoftwareScreen& screen = softwareScreen();
+    constexpr int kRowBytes = kScreenWidth;
     std::vector<RowSpan> spans;
-    if (shownPixels_.empty()) shownPixels_.resize(kRowBytes * kScreenHeight);
+    if (shownPixels_.empty()) shownPixels_.resize(size_t(kRowBytes) * kScreenHeight);
     shownChanges_ = screen.changes;
     for (int y = 0; y < kScreenHeight; ++y) {
-        uint8_t* shown = &shownPixels_[y * kRowBytes];
-        if (std::memcmp(screen.pixel[y], shown, kRowBytes) == 0) continue;
-        std::memcpy(shown, screen.pixel[y], kRowBytes);
-        if (!spans.empty() && y - spans.back().last <= kRowGap)
-            spans.back().last = y;
-        else
-            spans.push_back({y, y});
+        if (!screen.rowWritten[y]) continue;
+        screen.rowWritten[y] = false;
+        uint8_t* shown = &shownPixels_[size_t(y) * kRowBytes];
+        const uint8_t* now = screen.pixel[y];
+        int left = 0, right = kRowBytes - 1;
+        while (left <= right && now[left] == shown[left]) ++left;
+        if (left > right) continue;
+        while (now[right] == shown[right]) --right;
+        std::memcpy(shown + left, now + left, size_t(right - left + 1));
+        if (!spans.empty() && y - spans.back().last <= kRowGap) {
+            RowSpan& s = spans.back();
+            s.last = y;
+            s.left = std::min(s.left, left);
+            s.right = std::max(s.right, right);
+        } else {
+            spans.push_back({y, y, left, right});
+        }
     }
     return spans;
 }
