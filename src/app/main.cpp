@@ -20,14 +20,13 @@
 
 namespace {
 
-std::unique_ptr<Host> realHost(bool headless, bool replay) {
-    if (headless) return std::make_unique<HeadlessHost>();
+std::unique_ptr<Host> realHost(const Options& options) {
+    if (options.headless) return std::make_unique<HeadlessHost>();
 #if defined(KELVORA_WINDOW) && KELVORA_WINDOW
-    auto window = std::make_unique<SdlHost>();
-    if (replay) window->ignoreTypedKeys();
+    auto window = std::make_unique<SdlHost>(options.window);
+    if (options.keysPath) window->ignoreTypedKeys();
     return window;
 #else
-    (void)replay;
     return std::make_unique<NoDisplayHost>();
 #endif
 }
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         RunPlan plan = prepareRun(command.options);
-        const std::unique_ptr<Host> host = realHost(command.options.headless, command.options.keysPath.has_value());
+        const std::unique_ptr<Host> host = realHost(command.options);
         installSignalHandlers();
         return runGame(*host, plan);
     } catch (const UsageError& e) {

@@ -48,6 +48,7 @@ RunPlan prepareRun(const Options& options) {
     if (options.recordPath) plan.recording = checkOutput(*options.recordPath);
     for (const ScreenshotRequest& r : options.screenshots)
         plan.screenshots.push_back({r.beforeRead, checkOutput(r.path)});
+    if (options.stats) plan.stats.emplace();
     return plan;
 }
 

@@ -91,6 +91,7 @@ void SessionHost::beforeRead(long read) {
 
 void SessionHost::awaitKeystroke(long read) {
     inRead_ = true;
+    if (plan_.stats) plan_.stats->waited();
     if (feed_) {
         // A script does not wait for anyone: its next key is typed at once.
         if (!feed_->feedNext()) throw ProcessEnd{0};
@@ -111,6 +112,7 @@ void SessionHost::waitUntil(int64_t virtualMicros) {
 
 void SessionHost::tickEnded(int gameNumber, int tickNumber) {
     if (trace_) trace_->tick(gameNumber, tickNumber, readsStarted(), game);
+    if (plan_.stats) plan_.stats->tickEnded(gameNumber);
     endOnWriteError();
     inner_.tickEnded(gameNumber, tickNumber);
 }
@@ -150,5 +152,6 @@ int SessionHost::finish(int status) {
         if (!ended) outputFailed_ = true;
     }
     if (trace_ && !trace_->close()) outputFailed_ = true;
+    if (plan_.stats) std::fputs(plan_.stats->summary(inner_.report()).c_str(), stderr);
     return status == 0 && outputFailed_ ? 1 : status;
 }

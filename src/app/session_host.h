@@ -10,6 +10,7 @@
 #include "app/input_script.h"
 #include "app/output_file.h"
 #include "app/recorder.h"
+#include "app/run_stats.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
 #include "platform/host/host.h"
@@ -26,6 +27,7 @@ struct RunPlan {
     bool endWhenInputRunsOut = false;   // nobody can type (headless)
     std::vector<Screenshot> screenshots;
     std::optional<OutputTarget> trace, recording;
+    std::optional<RunStats> stats;  // --stats
 };
 
 class SessionHost : public Host {
@@ -44,7 +46,9 @@ public:
     void beforeRead(long read) override;
     void awaitKeystroke(long read) override;
     void waitUntil(int64_t virtualMicros) override;
+    void timeReached(int64_t virtualMicros) override { inner_.timeReached(virtualMicros); }
     void tickEnded(int gameNumber, int tickNumber) override;
+    HostReport report() const override { return inner_.report(); }
 
     void writeStdout(const char* text) override { inner_.writeStdout(text); }
     void consoleWrite(const char* text) override { inner_.consoleWrite(text); }
