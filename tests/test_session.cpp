@@ -549,6 +549,68 @@ TEST_F(SessionTest, ARecordingReplaysTheRunExactly) {
     }
 }
 
+// A window closed (or a signal) in the middle of what the game does between
+// two reads: in a tick of play, and in the second the guard's capture stands
+// before the lose prompt. The replay ends at the same moment, on the screen
+// that was shown, and not one drawing call later.
+TEST_F(SessionTest, ARunStoppedBetweenReadsReplaysToTheScreenItShowed) {
+    const struct {
+        const char* what;
+        long afterRead;
+        int atPause;
+        bool inCapture;
+    } cases[] = {
+        {"after the first car's step of a tick", 40, 1, false},
+        {"after the guard's first step of a tick", 40, 2, false},
+        {"after the player's step of a tick", 41, 4, false},
+        {"in the capture's pause", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::multimap<long, Keystroke> typed = {{1, ch(' ')}, {5, ext(kScanLeft)}};
+        const std::deque<Keystroke> answers = {ch(' ')};  // then stand still until the guard comes
+        TypingHost window;
+        window.typed = typed;
+        window.answers = answers;
+        window.closeAfterRead = c.afterRead;
+        window.closeAtPause = c.atPause;
+        window.closeInLongPause = c.inCapture;
+        Options live;
+        live.recordPath = path("live.keys");
+        live.tracePath = path("live.jsonl");
+        const RunResult played = run(live, window);
+        EXPECT_EQ(played.status, 0);
+        const std::vector<std::string> recording = fileLines(path("live.keys"));
+        ASSERT_FALSE(recording.empty());
+        EXPECT_TRUE(recording.back().starts_with(std::to_string(played.endRead + 1) + " END +")) << recording.back();
+        EXPECT_TRUE(recording.back().ends_with("ns")) << recording.back();
+
+        Options replay;
+        replay.keysPath = path("live.keys");
+        replay.tracePath = path("replay.jsonl");
+        replay.recordPath = path("again.keys");
+        const RunResult replayed = runHeadless(replay);
+        EXPECT_EQ(replayed.status, 0);
+        EXPECT_EQ(replayed.endRead, played.endRead);
+        EXPECT_EQ(fromGameOne(replayed.trace), fromGameOne(played.trace));
+        EXPECT_TRUE(replayed.screen == played.screen);
+        // A replay stopped so records the same stop.
+        EXPECT_EQ(fileLines(path("again.keys")), recording);
+
+        const bool losePromptShown = replayed.screen[140 * kScreenWidth + 240] == 4;
+        EXPECT_FALSE(losePromptShown);
+        if (c.inCapture) {
+            EXPECT_GT(std::count(replayed.screen.begin(), replayed.screen.end(), 12), 0) << "no capture line";
+            // The run went on: the capture came, and the prompt after it.
+            TypingHost onwards;
+            onwards.typed = typed;
+            onwards.answers = answers;
+            run({}, onwards);
+            EXPECT_EQ(screenNow()[140 * kScreenWidth + 240], 4) << "the lose prompt's box";
+        }
+    }
+}
+
 TEST_F(SessionTest, ARecordedReplayRecordsTheSameRun) {
     Options first;
     first.recordPath = path("again.keys");
