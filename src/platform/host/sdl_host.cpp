@@ -40,16 +40,15 @@ std::string lowerCase(const char* text) {
     return s;
 }
 
-// SDL falls back on drivers that draw into memory when no display answers;
-// nobody would see the game there. They count only when asked for by name.
+// Drivers that draw into memory show nobody the game: one of them, whether
+// SDL fell back on it or SDL_VIDEODRIVER asked for it, is no display, and the
+// game refuses as it does without one rather than run unseen for ever.
 bool showsOnAScreen() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
-    const bool offscreen = SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
-                           SDL_strcasecmp(driver, "evdev") == 0;
-    if (!offscreen) return true;
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && lowerCase(asked).find(lowerCase(driver)) != std::string::npos;
+    for (const char* unseen : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, unseen) == 0) return false;
+    return true;
 }
 
 // What the OpenGL driver behind a renderer calls itself, or "" for none.
