@@ -67,11 +67,10 @@ bool aCarMoves(const std::string& line) {
 constexpr uint32_t kLoseBand = 0xAA0000, kWinBand = 0x0000AA, kCaptureLine = 0xFF5555;
 uint32_t bandOf(const std::vector<uint32_t>& screen) { return screen.empty() ? 0 : screen[140 * 640 + 240]; }
 
-// Past the title and the instructions, then play with no key: the guard
-// catches the player in tick 340, and after the capture's second the lose
-// prompt waits at read 342.
+// Past the title and the instructions at once, then play with no key: the
+// guard catches the player in tick 340.
 const std::string kPlay = "1 SPACE\n2 SPACE\n";
-constexpr long kTicksBeforeCapture = 339, kLosePromptRead = 342;
+constexpr long kTicksBeforeCapture = 339;
 
 // The recorded won game up to the win's cheer, which then flickers on for
 // ever; read 4060 is one of its polls.
@@ -92,8 +91,7 @@ struct Progress {
 // What a stopped run left.
 struct Ended {
     std::vector<std::string> trace;
-    std::vector<uint32_t> shown;   // the screen when the run stopped
-    std::vector<uint32_t> atRead;  // the screen as the state's read began
+    std::vector<uint32_t> shown;  // the screen when the run stopped
     std::string recording;
 };
 
@@ -326,7 +324,6 @@ public:
         live.trace = linesOf(fileText(path("live.jsonl")));
         live.shown = screenPixels(path("live.png"));
         ASSERT_EQ(live.shown.size(), 640u * 350u) << "no screenshot of the end";
-        if (state_.waitingRead) live.atRead = screenPixels(path("at.png"));
 
         Child replay({KELVORA_BINARY, "--headless", "--keys", path("live.keys"), "--trace", path("replay.jsonl"),
                       "--screenshot", "end=" + path("replay.png")},
