@@ -1,12 +1,12 @@
 #include "platform/host/sdl_host.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string>
 
 #include "platform/graphics.h"
+#include "platform/host/gpu_probe.h"
 #include "platform/host/scaler.h"
 #include "platform/host/signals.h"
 #include "platform/keyboard_buffer.h"
@@ -34,12 +34,6 @@ int64_t nowMicros() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string lowerCase(const char* text) {
-    std::string s = text;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Drivers that draw into memory show nobody the game: one of them, whether
 // SDL fell back on it or SDL_VIDEODRIVER asked for it, is no display, and the
 // game refuses as it does without one rather than run unseen for ever.
@@ -49,28 +43,6 @@ bool showsOnAScreen() {
     for (const char* unseen : {"offscreen", "dummy", "evdev"})
         if (SDL_strcasecmp(driver, unseen) == 0) return false;
     return true;
-}
-
-// What the OpenGL driver behind a renderer calls itself, or "" for none.
-std::string glRendererName(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "";
-    const std::string driver = info.name;
-    if (driver.rfind("opengl", 0) != 0) return driver;  // not OpenGL: the driver's own name
-    using GetString = const unsigned char*(SDLCALL*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    return name ? reinterpret_cast<const char*>(name) : driver;
-}
-
-// Drivers that rasterise on the processor: through them a present costs far
-// more than our own scaler does.
-bool drawsInSoftware(const std::string& gpuName) {
-    const std::string name = lowerCase(gpuName.c_str());
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
-        if (name.find(software) != std::string::npos) return true;
-    return false;
 }
 
 // A picture a refresh of the display the window is on; 60 Hz when it does
@@ -87,7 +59,7 @@ int64_t framePeriod(SDL_Window* window) {
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
-    : options_(options), keys_([this](Keystroke k) {
+    : options_(options), drawOnGpu_(options.renderer == RendererChoice::gpu), keys_([this](Keystroke k) {
           if (typedKeys_) pushKeystroke(k);
       }) {}
 
@@ -108,6 +80,10 @@ bool SdlHost::displayAvailable() {
     // The window surface is the window's own pixels, not a texture behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!videoUp_) {
+        if (options_.renderer == RendererChoice::automatic) {
+            const std::string gpu = probeAcceleratedRenderer();
+            drawOnGpu_ = !gpu.empty() && !drawsInSoftware(gpu);
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoUp_ = true;
         if (!showsOnAScreen()) {
@@ -140,16 +116,11 @@ bool SdlHost::openWindow() {
 // The graphics card when there is a real one; our own scaler otherwise, or
 // as asked on the command line.
 bool SdlHost::choosePresenter() {
-    if (options_.renderer != RendererChoice::software) {
+    if (drawOnGpu_) {
         SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (renderer) {
-            const std::string gpu = glRendererName(renderer);
-            if (options_.renderer == RendererChoice::gpu || !drawsInSoftware(gpu)) {
-                presenter_ = makeRendererPresenter(window_, renderer, options_.shape, gpu);
-                if (presenter_) return true;
-            } else {
-                SDL_DestroyRenderer(renderer);
-            }
+            presenter_ = makeRendererPresenter(window_, renderer, options_.shape, rendererName(renderer));
+            if (presenter_) return true;
         }
     }
     presenter_ = makeSurfacePresenter(window_, options_.shape);
@@ -181,6 +152,8 @@ void SdlHost::modeChanged(int16_t mode) {
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
     present(now);
+    // The title draws its letters before it first reads the keyboard.
+    armFrameAlarm();
 }
 
 void SdlHost::handle(const SDL_Event& event) {

@@ -52,6 +52,7 @@ private:
     WindowOptions options_;
     bool typedKeys_ = true;
     bool videoUp_ = false;
+    bool drawOnGpu_ = false;  // through SDL's accelerated renderer rather than our scaler
     bool shown_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
