@@ -1,109 +1,11 @@
 // Whole runs with random keys: many games, each ending by capture, ESC or a
 // win, with the game state consistent at the end of every tick.
-#include <random>
-#include <string>
-
-#include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "shell/game_loop.h"
 #include "support/game_fixture.h"
+#include "support/monkey_host.h"
 
 namespace {
-
-constexpr Keystroke kPlayKeys[] = {
-    {0, kScanLeft}, {0, kScanRight}, {0, kScanUp}, {0, kScanDown}, {'1', 0}, {'2', 0}, {'3', 0},
-    {'4', 0},       {'5', 0},        {'6', 0},     {'7', 0},       {'x', 0}, {'!', 0}, {'y', 0},
-};
-
-bool isFlag(int v) { return v == 0 || v == 1; }
-
-// Returns what is wrong with the state, or an empty string.
-std::string inconsistency() {
-    for (const Car* c : {&game.leftCar, &game.rightCar}) {
-        for (int v :
-             {c->movingUp, c->movingDown, c->doorsOpen, c->doorsClosing, c->ready, c->headingUp, c->headingDown})
-            if (!isFlag(v)) return "a car flag is not 0 or 1";
-        if (c->headingUp + c->headingDown != 1) return "a car without exactly one heading";
-        if (c->movingUp + c->movingDown + c->doorsOpen + c->doorsClosing > 1) return "a car doing two things";
-        if (c->floor < 0 || c->floor > 6) return "a car off the floors";
-    }
-    for (const auto& row : game.callTable)
-        for (int v : row)
-            if (!isFlag(v)) return "a call flag is not 0 or 1";
-    for (int v : game.gemTaken)
-        if (!isFlag(v)) return "a gem flag is not 0 or 1";
-    for (int v : {game.playerWalkingLeft, game.playerWalkingRight, game.playerInLeftCar, game.playerInRightCar,
-                  game.allGemsTaken, game.guardWalkingLeft, game.guardWalkingRight, game.guardInLeftCar,
-                  game.guardInRightCar, game.gameActive, game.playAgain})
-        if (!isFlag(v)) return "a flag is not 0 or 1";
-
-    const int pf = game.playerFloor;
-    if (pf < 0 || pf > 6) return "the player off the floors";
-    if (game.playerWalkingLeft && game.playerWalkingRight) return "the player walks both ways";
-    if (game.playerInLeftCar && game.playerInRightCar) return "the player in both cars";
-    if (game.playerInLeftCar || game.playerInRightCar) {
-        const Car& car = game.playerInLeftCar ? game.leftCar : game.rightCar;
-        if (game.playerX != (game.playerInLeftCar ? 140 : 500)) return "the rider is not in the car";
-        if (car.floor != pf || game.playerY != 50 * pf + 27) return "the rider's floor is not the car's";
-    } else if (game.gameActive == 1) {
-        if (game.playerX < 170 || game.playerX > 470 || game.playerX % 2) return "the player off the hallway";
-        if (game.playerY != 50 * pf + 30) return "the player's y is not the floor's";
-    }
-
-    const int gf = game.guardFloor;
-    if (gf < 0 || gf > 6) return "the guard off the floors";
-    if (game.guardInLeftCar && game.guardInRightCar) return "the guard in both cars";
-    if (game.guardInLeftCar || game.guardInRightCar) {
-        const Car& car = game.guardInLeftCar ? game.leftCar : game.rightCar;
-        if (game.guardWalkingLeft || game.guardWalkingRight) return "the guard walks in a car";
-        if (game.guardX != (game.guardInLeftCar ? 140 : 500)) return "the guard is not in its car";
-        if (car.floor != gf || game.guardY != 50 * gf + 34) return "the guard's floor is not its car's";
-    } else {
-        if (game.guardWalkingLeft + game.guardWalkingRight != 1) return "the guard on foot walks no way";
-        if (game.guardX < 168 || game.guardX > 472 || game.guardX % 2) return "the guard off its hallway";
-        if (game.guardY != 50 * gf + 37) return "the guard's y is not the floor's";
-    }
-    return {};
-}
-
-// Types random keys during play ("y" among them, which ends a win's cheer),
-// answers every lose prompt with "y" (now and then after a "!") until enough
-// games have been played, then "n", and any key to the farewell.
-struct MonkeyHost : HeadlessHost {
-    MonkeyHost(unsigned seed, int games) : random(seed), gamesWanted(games) {}
-    std::mt19937 random;
-    int gamesWanted, games = 0, lastTick = 0;
-    long ticks = 0;
-    bool gaveUp = false;
-    std::string fault;
-
-    void beforeRead(long) override {
-        if (random() % 6 == 0) pushKeystroke(kPlayKeys[random() % std::size(kPlayKeys)]);
-        if (lastTick > 6000 && !gaveUp) {  // a game that goes on too long is given up
-            pushKeystroke({27, 0});
-            gaveUp = true;
-        }
-    }
-    void awaitKeystroke(long) override {
-        const bool losePromptShown = pixelAt(240, 140) == 4;
-        if (!losePromptShown) {  // the instructions, or the farewell
-            pushKeystroke({' ', 0});
-            return;
-        }
-        if (random() % 10 == 0) pushKeystroke({'!', 0});
-        pushKeystroke({static_cast<uint8_t>(games >= gamesWanted ? 'n' : 'y'), 0});
-    }
-    void waitUntil(int64_t) override {}
-    void tickEnded(int, int tick) override {
-        if (tick == 1) {
-            ++games;
-            gaveUp = false;
-        }
-        ++ticks;
-        lastTick = tick;
-        if (fault.empty()) fault = inconsistency();
-    }
-};
 
 class GameSoakTest : public GameTest {};
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/shown_text.h"
 #include "app/usage_error.h"
 
 const char kHelpText[] =
@@ -33,13 +34,24 @@ const char kHelpText[] =
     "keyboard buffer just before keyboard read NUMBER (reads count from 1; '+N'\n"
     "means N reads after the line before). KEY is ESC ENTER SPACE TAB BACKSPACE UP\n"
     "DOWN LEFT RIGHT or one printable character other than '#'; 'NUMBER END' stops\n"
-    "the run just before that read. '#' starts a comment. A read that has to wait\n"
-    "takes the next line's key at once; the run ends when it has to wait and no\n"
-    "line is left. With --headless the run also ends before any read that finds no\n"
-    "line left and no keystroke waiting (without --keys: before read 1).\n"
+    "the run just before that read, and 'NUMBER END +Tns' stops it earlier, T\n"
+    "nanoseconds of game time after the read before NUMBER began (a recording ends\n"
+    "so when a closed window or a signal stopped the run between reads). '#'\n"
+    "starts a comment. A script has at most 16 MiB, a line at most 4096 bytes. A\n"
+    "read that has to wait takes the next line's key at once; the run ends when it\n"
+    "has to wait and no line is left. With --headless the run also ends before any\n"
+    "read that finds no line left and no keystroke waiting (without --keys: before\n"
+    "read 1).\n"
+    "\n"
+    "Outputs are checked before the game starts and made only once it has: a\n"
+    "regular file is replaced through a temporary file beside it, a FIFO or a\n"
+    "device is written in place, and no two outputs may name the same file.\n"
+    "\n"
+    "SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run as closing the window does,\n"
+    "with every output finished; a second one ends it at once.\n"
     "\n"
     "Exit status: 0 at a normal end, 1 when no display can be had or an output\n"
-    "file could not be written, 2 for a bad command line or input script, 128+N\n"
+    "file cannot be written, 2 for a bad command line or input script, 128+N\n"
     "after signal N.\n";
 
 namespace {
@@ -65,11 +77,9 @@ const KnownOption* findOption(std::string_view name) {
     return nullptr;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 ScreenshotRequest screenshot(std::string_view value) {
     const size_t eq = value.find('=');
-    if (eq == std::string_view::npos) throw UsageError("--screenshot needs WHEN=FILE, not " + quoted(value));
+    if (eq == std::string_view::npos) throw UsageError("--screenshot needs WHEN=FILE, not " + quotedWord(value));
     const std::string_view when = value.substr(0, eq);
     const std::string_view path = value.substr(eq + 1);
     ScreenshotRequest out{std::nullopt, std::string(path)};
@@ -78,10 +88,11 @@ ScreenshotRequest screenshot(std::string_view value) {
         const bool digits = !when.empty() && when.find_first_not_of("0123456789") == std::string_view::npos;
         const auto [end, error] = std::from_chars(when.data(), when.data() + when.size(), read);
         if (!digits || error != std::errc{} || read < 1)
-            throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quoted(when));
+            throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quotedWord(when));
         out.beforeRead = read;
     }
-    if (path.empty()) throw UsageError("--screenshot " + std::string(value) + ": the file name is missing");
+    if (path.empty())
+        throw UsageError("--screenshot " + shownText(value, kShownWordLength) + ": the file name is missing");
     return out;
 }
 
@@ -90,7 +101,7 @@ RendererChoice renderer(std::string_view value) {
         {"auto", RendererChoice::automatic}, {"gpu", RendererChoice::gpu}, {"software", RendererChoice::software}};
     for (const auto& [name, choice] : kChoices)
         if (value == name) return choice;
-    throw UsageError("--renderer takes auto, gpu or software, not " + quoted(value));
+    throw UsageError("--renderer takes auto, gpu or software, not " + quotedWord(value));
 }
 
 void setOnce(std::optional<std::string>& slot, std::string_view option, std::string value) {
@@ -105,13 +116,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     Options& o = out.options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quoted(arg));
+        if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quotedWord(arg));
 
         // --name VALUE or --name=VALUE
         const size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         const KnownOption* known = findOption(name);
-        if (!known) throw UsageError("unknown option " + quoted(name) + " (kelvora --help lists the options)");
+        if (!known) throw UsageError("unknown option " + quotedWord(name) + " (kelvora --help lists the options)");
 
         std::string value;
         if (known->takes == Takes::nothing) {
