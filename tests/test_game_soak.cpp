@@ -1,19 +1,11 @@
 // Whole runs with random keys: many games, each ending by capture, ESC or a
 // win, with the game state consistent at the end of every tick.
-#include <random>
 #include <string>
 
-#include "platform/keyboard_buffer.h"
-#include "platform/process_end.h"
-#include "shell/game_loop.h"
 #include "support/game_fixture.h"
+#include "support/random_player.h"
 
 namespace {
-
-constexpr Keystroke kPlayKeys[] = {
-    {0, kScanLeft}, {0, kScanRight}, {0, kScanUp}, {0, kScanDown}, {'1', 0}, {'2', 0}, {'3', 0},
-    {'4', 0},       {'5', 0},        {'6', 0},     {'7', 0},       {'x', 0}, {'!', 0}, {'y', 0},
-};
 
 bool isFlag(int v) { return v == 0 || v == 1; }
 
@@ -66,41 +58,12 @@ std::string inconsistency() {
     return {};
 }
 
-// Types random keys during play ("y" among them, which ends a win's cheer),
-// answers every lose prompt with "y" (now and then after a "!") until enough
-// games have been played, then "n", and any key to the farewell.
-struct MonkeyHost : HeadlessHost {
-    MonkeyHost(unsigned seed, int games) : random(seed), gamesWanted(games) {}
-    std::mt19937 random;
-    int gamesWanted, games = 0, lastTick = 0;
-    long ticks = 0;
-    bool gaveUp = false;
+// Checks the state at the end of every tick and keeps the first fault.
+struct CheckingPlayer : RandomPlayerHost {
+    using RandomPlayerHost::RandomPlayerHost;
     std::string fault;
-
-    void beforeRead(long) override {
-        if (random() % 6 == 0) pushKeystroke(kPlayKeys[random() % std::size(kPlayKeys)]);
-        if (lastTick > 6000 && !gaveUp) {  // a game that goes on too long is given up
-            pushKeystroke({27, 0});
-            gaveUp = true;
-        }
-    }
-    void awaitKeystroke(long) override {
-        const bool losePromptShown = pixelAt(240, 140) == 4;
-        if (!losePromptShown) {  // the instructions, or the farewell
-            pushKeystroke({' ', 0});
-            return;
-        }
-        if (random() % 10 == 0) pushKeystroke({'!', 0});
-        pushKeystroke({static_cast<uint8_t>(games >= gamesWanted ? 'n' : 'y'), 0});
-    }
-    void waitUntil(int64_t) override {}
-    void tickEnded(int, int tick) override {
-        if (tick == 1) {
-            ++games;
-            gaveUp = false;
-        }
-        ++ticks;
-        lastTick = tick;
+    void tickEnded(int gameNumber, int tick) override {
+        RandomPlayerHost::tickEnded(gameNumber, tick);
         if (fault.empty()) fault = inconsistency();
     }
 };
@@ -110,16 +73,8 @@ class GameSoakTest : public GameTest {};
 TEST_F(GameSoakTest, ThousandsOfRandomGamesKeepTheStateConsistent) {
     long games = 0, ticks = 0;
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
-        game = GameState{};
-        MonkeyHost monkey(seed, 300);
-        startPlatform(monkey);
-        int status = -1;
-        try {
-            mainRoutine();
-        } catch (const ProcessEnd& end) {
-            status = end.status;
-        }
-        EXPECT_EQ(status, 0) << "seed " << seed;
+        CheckingPlayer monkey(seed, 300);
+        EXPECT_EQ(playWholeRun(monkey), 0) << "seed " << seed;
         EXPECT_EQ(monkey.fault, "") << "seed " << seed;
         EXPECT_GE(monkey.games, 300) << "seed " << seed;
         games += monkey.games;
