@@ -2,7 +2,7 @@
 // the game gives its refusal and the process exits with status 1.
 #pragma once
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/host/signals.h"
 #include "platform/process_end.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/session_host.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 // Loads the script and makes the output files. Throws UsageError, before
 // anything has run, for a bad script or a file that cannot be read or made.

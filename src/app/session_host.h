@@ -12,7 +12,7 @@
 #include "app/recorder.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 // Everything a run needs from the command line, made before anything runs.
 struct RunPlan {

@@ -1,6 +1,6 @@
 #include "platform/clock.h"
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/virtual_clock.h"
 
 namespace {
