@@ -25,7 +25,7 @@
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/temp_dir.h"
 #include "support/typing_host.h"
 

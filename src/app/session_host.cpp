@@ -7,7 +7,7 @@
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan) {
     if (plan_.script) feed_.emplace(plan_.script->lines);

@@ -1,7 +1,7 @@
 #include "elevators/call_table.h"
 
 #include "platform/graphics.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 // A lamp is a filled rectangle at fixed x, offset from the floor's top row.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 struct CarSide {
     Car GameState::*self;

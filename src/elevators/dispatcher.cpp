@@ -4,7 +4,7 @@
 
 #include "elevators/call_table.h"
 #include "elevators/car.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

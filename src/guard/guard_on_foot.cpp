@@ -7,7 +7,7 @@
 #include "platform/random.h"
 #include "scene/figures.h"
 #include "screens/game_end.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

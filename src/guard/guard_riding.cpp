@@ -4,7 +4,7 @@
 #include "guard/guard.h"
 #include "platform/graphics.h"
 #include "scene/figures.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "platform/random.h"
 #include "player/player.h"
 #include "scene/figures.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "screens/game_end.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

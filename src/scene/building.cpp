@@ -3,7 +3,7 @@
 #include "elevators/call_table.h"
 #include "elevators/car.h"
 #include "platform/graphics.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "scene/figures.h"
 
 #include "platform/graphics.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "player/player.h"
 #include "scene/figures.h"
 #include "shell/game_loop.h"
-#include "shell/game_state.h"
 #include "shell/video.h"
+#include "state/game_state.h"
 
 namespace {
 

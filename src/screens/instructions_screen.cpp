@@ -6,7 +6,7 @@
 #include "scene/figures.h"
 #include "screens/game_end.h"
 #include "screens/screens.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // The runs of spaces leave the gaps the pictures are drawn into.
 const std::string_view kInstructionLines[kInstructionLineCount] = {

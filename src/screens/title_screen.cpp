@@ -4,7 +4,7 @@
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "screens/screens.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

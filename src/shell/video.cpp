@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 void checkVideo() {
     game.savedVideoMode = getMode();

@@ -14,7 +14,7 @@
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "shell/game_loop.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 struct RandomPlayerHost : HeadlessHost {
     RandomPlayerHost(unsigned seed, int games) : random(seed), gamesWanted(games) {}

@@ -73,6 +73,9 @@ struct GameState {
 
 extern GameState game;
 
+// The first step of each game's set-up.
+void writeGameResetValues();
+
 // Every key the game reads goes through here, so keyChar and keyScan always
 // hold the last one.
 void readKeyPoll();
