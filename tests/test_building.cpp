@@ -136,6 +136,17 @@ TEST_F(BuildingTest, IsItsOwnMirrorImageApartFromLabelsExitAndGap) {
         }
 }
 
+TEST_F(BuildingTest, ClearingTheScreenTwiceLeavesItBlackAndTheColourZero) {
+    setColor(12);
+    fillRect(100, 200, 100, 200);
+    clearScreen();
+    clearScreen();
+    EXPECT_EQ(countColour(0, 639, 0, 349, 0), area(0, 639, 0, 349));
+    setColor(0);
+    plotPoint(5, 5);
+    EXPECT_EQ(pixelAt(5, 5), 0);
+}
+
 TEST_F(BuildingTest, CarsStandAtTheTopAndBottomWhateverTheyHeld) {
     game.leftCar.floor = 3;
     game.rightCar.floor = 2;

@@ -100,17 +100,6 @@ TEST_F(GameLoopTest, SetUpEndsWithTheWholeBuildingOnABlackScreen) {
     EXPECT_EQ(countColour(0, 639, 0, 349, 4), 0);
 }
 
-TEST_F(GameLoopTest, ClearScreenTwiceLeavesItBlackAndTheColourZero) {
-    setColor(12);
-    fillRect(100, 200, 100, 200);
-    clearScreen();
-    clearScreen();
-    EXPECT_EQ(countColour(0, 639, 0, 349, 0), area(0, 639, 0, 349));
-    setColor(0);
-    plotPoint(5, 5);
-    EXPECT_EQ(pixelAt(5, 5), 0);
-}
-
 TEST_F(GameLoopTest, EachTickReadsOnceAfterThreePausesOfTenMilliseconds) {
     WatchingHost watching;
     watching.stopAtRead = 8;  // the title takes read 1, the instructions read 2

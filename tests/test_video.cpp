@@ -4,6 +4,7 @@
 
 #include "platform/graphics.h"
 #include "platform/process_end.h"
+#include "screens/program_exit.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
 

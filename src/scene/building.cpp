@@ -65,6 +65,11 @@ void drawFloor(i16 f) {
 
 }  // namespace
 
+void clearScreen() {
+    setColor(0);
+    fillRect(0, 640, 0, 350);
+}
+
 void drawUpArrow(i16 a, i16 y0) { drawArrow(a, static_cast<i16>(y0 + 14), -1); }
 void drawDownArrow(i16 a, i16 y0) { drawArrow(a, static_cast<i16>(y0 + 16), +1); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+void clearScreen();  // every pixel black, and black the colour
 void drawBuilding();
 void drawCarsAtStart();
 void layGems();

@@ -8,9 +8,9 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "player/player.h"
+#include "scene/building.h"
 #include "scene/figures.h"
-#include "shell/game_loop.h"
-#include "shell/video.h"
+#include "screens/program_exit.h"
 #include "state/game_state.h"
 
 namespace {

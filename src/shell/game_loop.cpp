@@ -4,7 +4,6 @@
 #include "elevators/dispatcher.h"
 #include "guard/guard.h"
 #include "platform/clock.h"
-#include "platform/graphics.h"
 #include "platform/probe.h"
 #include "player/player.h"
 #include "scene/building.h"
@@ -17,11 +16,6 @@ namespace {
 int gameNumber = 0;
 int tickNumber = 0;
 }  // namespace
-
-void clearScreen() {
-    setColor(0);
-    fillRect(0, 640, 0, 350);
-}
 
 void setUpGame() {
     writeGameResetValues();
