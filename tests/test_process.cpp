@@ -137,6 +137,19 @@ TEST_F(ProcessTest, AHeadlessRunOfAScriptEndsWithStatusZero) {
     EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
 }
 
+// The statistics come after the run, each line under the program's name.
+TEST_F(ProcessTest, StatisticsAreThreeLinesOnStderrUnderTheProgramsName) {
+    write("play.keys", "1 SPACE\n2 SPACE\n+30 END\n");
+    const Outcome o = kelvora({"--headless", "--stats", "--keys", path("play.keys")});
+    EXPECT_EQ(o.status, 0);
+    const std::vector<std::string> lines = textLines(o.err);
+    ASSERT_EQ(lines.size(), 3u) << o.err;
+    // Reads 3 .. 31 are ticks; the run ends as read 32 begins.
+    EXPECT_TRUE(lines[0].starts_with("kelvora: stats: ticks run      29 (mean ")) << lines[0];
+    EXPECT_EQ(lines[1], "kelvora: stats: pictures shown 0, presenter none");
+    EXPECT_TRUE(lines[2].starts_with("kelvora: stats: processor time ")) << lines[2];
+}
+
 #if !KELVORA_WINDOW
 TEST_F(ProcessTest, WithoutAWindowTheGameRefusesWithStatusOne) {
     const Outcome o = kelvora({});

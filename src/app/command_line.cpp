@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 const char kHelpText[] =
@@ -64,8 +65,6 @@ const KnownOption* findOption(std::string_view name) {
         if (o.name == name) return &o;
     return nullptr;
 }
-
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 ScreenshotRequest screenshot(std::string_view value) {
     const size_t eq = value.find('=');

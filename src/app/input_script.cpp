@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/key_names.h"
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 namespace {
@@ -30,8 +31,6 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
     }
     return words;
 }
-
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 bool allDigits(std::string_view s) {
     if (s.empty()) return false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 LineFile::LineFile(std::string path) : path_(std::move(path)) {
@@ -13,7 +14,7 @@ LineFile::LineFile(std::string path) : path_(std::move(path)) {
 LineFile::~LineFile() { close(); }
 
 void LineFile::failed(int error) {
-    if (ok_) std::fprintf(stderr, "kelvora: %s: cannot write: %s\n", path_.c_str(), std::strerror(error));
+    if (ok_) warn(path_, std::string("cannot write: ") + std::strerror(error));
     ok_ = false;
 }
 

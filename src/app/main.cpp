@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "app/run.h"
 #include "app/usage_error.h"
 #include "platform/host/headless_host.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
         }
         plan = prepareRun(command.options);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kelvora: %s\n", e.what());
+        warn(e.what());
         return 2;
     }
 

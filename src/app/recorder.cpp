@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/key_names.h"
+#include "app/messages.h"
 
 Recorder::Recorder(std::string path) : file_(std::move(path)) {
     file_.writeLine("# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE");
@@ -23,7 +24,7 @@ void Recorder::keystroke(long read, Keystroke k) {
 bool Recorder::finish(long endRead) {
     file_.writeLine(std::to_string(endRead) + " END");
     if (unnamed_ > 0)
-        std::fprintf(stderr, "kelvora: %s: %ld keystroke(s) with no name in a script left out; the replay may differ\n",
-                     file_.path().c_str(), unnamed_);
+        warn(file_.path(),
+             std::to_string(unnamed_) + " keystroke(s) with no name in a script left out; the replay may differ");
     return file_.close();
 }

@@ -46,9 +46,9 @@ std::string RunStats::summary(const HostReport& host) const {
     const double mean = timedTicks_ ? double(timedMicros_) / double(timedTicks_) / 1000 : 0;
     char text[512];
     std::snprintf(text, sizeof text,
-                  "kelvora: stats: ticks run      %ld (mean %.2f ms, longest %.2f ms)\n"
-                  "kelvora: stats: pictures shown %ld, presenter %s\n"
-                  "kelvora: stats: processor time %.2f s in %.2f s, %.1f%% of a core\n",
+                  "stats: ticks run      %ld (mean %.2f ms, longest %.2f ms)\n"
+                  "stats: pictures shown %ld, presenter %s\n"
+                  "stats: processor time %.2f s in %.2f s, %.1f%% of a core",
                   ticks_, mean, double(longestMicros_) / 1000, host.pictures, host.presenter.c_str(), cpu, wall,
                   wall > 0 ? 100 * cpu / wall : 0.0);
     return text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/messages.h"
 #include "app/png_writer.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
@@ -57,7 +58,7 @@ void SessionHost::tickEnded(int gameNumber, int tickNumber) {
 void SessionHost::screenshot(const ScreenshotRequest& request) {
     std::string error;
     if (writeScreenPng(request.path, softwareScreen(), error)) return;
-    std::fprintf(stderr, "kelvora: %s: %s\n", request.path.c_str(), error.c_str());
+    warn(request.path, error);
     outputFailed_ = true;
 }
 
@@ -65,8 +66,8 @@ int SessionHost::finish(int status) {
     for (const ScreenshotRequest& r : plan_.screenshots)
         if (!r.beforeRead) screenshot(r);
     for (size_t i = nextShot_; i < beforeReads_.size(); ++i) {
-        std::fprintf(stderr, "kelvora: %s: not written: the run ended before read %ld\n", beforeReads_[i].path.c_str(),
-                     *beforeReads_[i].beforeRead);
+        warn(beforeReads_[i].path,
+             "not written: the run ended before read " + std::to_string(*beforeReads_[i].beforeRead));
         outputFailed_ = true;
     }
     // A run that ended inside read N stopped before read N did anything the
@@ -77,6 +78,6 @@ int SessionHost::finish(int status) {
         if (!plan_.recorder->finish(endRead)) outputFailed_ = true;
     }
     if (plan_.trace && !plan_.trace->close()) outputFailed_ = true;
-    if (plan_.stats) std::fputs(plan_.stats->summary(inner_.report()).c_str(), stderr);
+    if (plan_.stats) warn(plan_.stats->summary(inner_.report()));
     return status == 0 && outputFailed_ ? 1 : status;
 }

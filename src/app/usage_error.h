@@ -1,6 +1,6 @@
 // A run refused before anything ran: a bad command line, a bad input script,
-// a file that cannot be read or made. main prints "kelvora: " and the
-// message, and exits with status 2.
+// a file that cannot be read or made. main warns with the message and exits
+// with status 2.
 #pragma once
 
 #include <stdexcept>

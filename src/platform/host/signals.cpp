@@ -14,8 +14,6 @@ void installSignalHandlers() {
     std::signal(SIGTERM, noteSignal);
 }
 
-int pendingSignal() { return caught; }
-
 void endRunIfSignalled() {
     if (caught) throw ProcessEnd{128 + caught};
 }

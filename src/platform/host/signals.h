@@ -3,5 +3,4 @@
 #pragma once
 
 void installSignalHandlers();
-int pendingSignal();       // 0 when none arrived
 void endRunIfSignalled();  // throws ProcessEnd{128 + signal}
