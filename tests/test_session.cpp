@@ -463,10 +463,7 @@ TEST_F(SessionTest, ARecordingReplaysTheRunExactly) {
     };
     for (const LiveRun& c : cases) {
         SCOPED_TRACE(c.what);
-        TypingHost window;
-        window.typed = c.typed;
-        window.answers = c.answers;
-        window.closeAt = c.closeAt;
+        TypingHost window(c.typed, c.answers, c.closeAt);
         Options live;
         live.recordPath = path("live.keys");
         live.tracePath = path("live.jsonl");
