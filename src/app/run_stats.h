@@ -23,7 +23,8 @@ private:
     long ticks_ = 0;
     long timedTicks_ = 0;
     int64_t timedMicros_ = 0, longestMicros_ = 0;
+    int64_t timedGameMicros_ = 0;  // the same ticks in the game's own time
     int lastGame_ = 0;
-    int64_t lastTickAt_ = 0;
+    int64_t lastTickAt_ = 0, lastTickGameTime_ = 0;
     bool waited_ = false;
 };

@@ -51,8 +51,9 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
 class Child {
 public:
     // stdoutFd: where the child's standard output goes (-1: this process's).
+    // stderrFd: where its standard error goes (-1: this process's).
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd = -1,
-          bool quiet = false, int keepFd = -1) {
+          bool quiet = false, int keepFd = -1, int stderrFd = -1) {
         // Made before forking: the child only calls what is safe after a fork.
         std::vector<char*> args, envp;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -62,6 +63,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
+            if (stderrFd >= 0) dup2(stderrFd, STDERR_FILENO);
             if (quiet) {
                 const int null = open("/dev/null", O_WRONLY);
                 dup2(null, STDOUT_FILENO);
@@ -179,6 +181,32 @@ inline std::optional<Window> findWindowNamed(Display* d, Window w, const char* t
         if (children) XFree(children);
     }
     return found;
+}
+
+// The program's window once it is on the screen; the tries are a guard
+// against a hang, the window being up in well under a second.
+inline std::optional<Window> waitForWindow(Display* d, const char* title = "KELVORA") {
+    std::optional<Window> window;
+    for (int tries = 0; tries < 200 && !window; ++tries) {
+        XSync(d, False);
+        window = findWindowNamed(d, DefaultRootWindow(d), title);
+        if (!window) std::this_thread::sleep_for(50ms);
+    }
+    return window;
+}
+
+// Everything a pipe's writers wrote until they closed it; the wait for each
+// chunk is a guard against a hang.
+inline std::string readUntilClosed(int fd) {
+    std::string text;
+    char buffer[256];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 10000) == 1) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
 }
 
 inline Picture grab(Display* d, Window w) {

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host/gpu_probe.h"
 #include "platform/host/key_map.h"
 #include "platform/host/pacer.h"
 #include "platform/host/presenter.h"
@@ -45,12 +45,6 @@ int64_t nowMicros() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string lowerCase(const char* text) {
-    std::string s = text;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // SDL falls back on drivers that draw into memory when no display answers;
 // nobody would see the game there. They count only when asked for by name.
 bool showsOnAScreen() {
@@ -60,29 +54,7 @@ bool showsOnAScreen() {
                            SDL_strcasecmp(driver, "evdev") == 0;
     if (!offscreen) return true;
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && lowerCase(asked).find(lowerCase(driver)) != std::string::npos;
-}
-
-// What the OpenGL driver behind a renderer calls itself, or "" for none.
-std::string glRendererName(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "";
-    const std::string driver = info.name;
-    if (driver.rfind("opengl", 0) != 0) return driver;  // not OpenGL: the driver's own name
-    using GetString = const unsigned char*(SDLCALL*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    return name ? reinterpret_cast<const char*>(name) : driver;
-}
-
-// Drivers that rasterise on the processor: through them a present costs far
-// more than our own scaler does.
-bool drawsInSoftware(const std::string& gpuName) {
-    const std::string name = lowerCase(gpuName.c_str());
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
-        if (name.find(software) != std::string::npos) return true;
-    return false;
+    return asked && SDL_strcasestr(asked, driver);
 }
 
 // A picture a refresh of the display the window is on; 60 Hz when it does
@@ -130,6 +102,7 @@ private:
 
     WindowOptions options_;
     bool videoUp_ = false;
+    bool drawOnGpu_ = false;  // through SDL's accelerated renderer rather than our scaler
     bool shown_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
@@ -149,7 +122,7 @@ private:
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
-    : options_(options), keys_([this](Keystroke k) {
+    : options_(options), drawOnGpu_(options.renderer == RendererChoice::gpu), keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
       }) {}
 
@@ -170,6 +143,10 @@ bool SdlHost::displayAvailable() {
     // The window surface is the window's own pixels, not a texture behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!videoUp_) {
+        if (options_.renderer == RendererChoice::automatic) {
+            const std::string gpu = probeAcceleratedRenderer();
+            drawOnGpu_ = !gpu.empty() && !drawsInSoftware(gpu);
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoUp_ = true;
         if (!showsOnAScreen()) {
@@ -202,16 +179,11 @@ bool SdlHost::openWindow() {
 // The graphics card when there is a real one; our own scaler otherwise, or
 // as asked on the command line.
 bool SdlHost::choosePresenter() {
-    if (options_.renderer != RendererChoice::software) {
+    if (drawOnGpu_) {
         SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (renderer) {
-            const std::string gpu = glRendererName(renderer);
-            if (options_.renderer == RendererChoice::gpu || !drawsInSoftware(gpu)) {
-                presenter_ = makeRendererPresenter(window_, renderer, options_.shape, gpu);
-                if (presenter_) return true;
-            } else {
-                SDL_DestroyRenderer(renderer);
-            }
+            presenter_ = makeRendererPresenter(window_, renderer, options_.shape, rendererName(renderer));
+            if (presenter_) return true;
         }
     }
     presenter_ = makeSurfacePresenter(window_, options_.shape);
@@ -243,6 +215,8 @@ void SdlHost::modeChanged(int16_t mode) {
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
     present(now);
+    // The title draws its letters before it first reads the keyboard.
+    armFrameAlarm();
 }
 
 void SdlHost::handle(const SDL_Event& event) {
