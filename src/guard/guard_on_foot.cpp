@@ -94,8 +94,7 @@ void blinkLamp() {
 
 void capture() {
     setColor(Colour::lightRed);
-    moveTo(game.guardX, static_cast<i16>(game.guardY - 3));
-    lineTo(game.playerX, static_cast<i16>(game.guardY - 3));
+    drawLine(game.guardX, static_cast<i16>(game.guardY - 3), game.playerX, static_cast<i16>(game.guardY - 3));
     delayMs(1000);
     losePrompt();
 }
