@@ -1,10 +1,7 @@
 // Input scripts: what a good script feeds, and every kind of bad line
 // refused with its file and line number before anything runs.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -168,11 +165,10 @@ TEST(InputScript, TheFirstBadLineIsTheOneReported) {
 using ScriptFileTest = TempDirTest;
 
 TEST_F(ScriptFileTest, AFileIsReadWhole) {
-    const std::string path = dir + "/s.keys";
-    std::ofstream(path) << "1 SPACE\n+1 SPACE\n+10 END\n";
-    const InputScript s = loadInputScript(path);
+    write("s.keys", "1 SPACE\n+1 SPACE\n+10 END\n");
+    const InputScript s = loadInputScript(path("s.keys"));
     EXPECT_EQ(fed(s), (std::vector<Expected>{{1, charKey(' ')}, {2, charKey(' ')}, {12, kEnd}}));
-    EXPECT_EQ(s.path, path);
+    EXPECT_EQ(s.path, path("s.keys"));
 }
 
 TEST_F(ScriptFileTest, AFileThatCannotBeReadIsRefused) {
