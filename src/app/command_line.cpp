@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/shown_text.h"
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 const char kHelpText[] =
@@ -79,7 +79,7 @@ const KnownOption* findOption(std::string_view name) {
 
 ScreenshotRequest screenshot(std::string_view value) {
     const size_t eq = value.find('=');
-    if (eq == std::string_view::npos) throw UsageError("--screenshot needs WHEN=FILE, not " + quotedWord(value));
+    if (eq == std::string_view::npos) throw UsageError("--screenshot needs WHEN=FILE, not " + quoted(value));
     const std::string_view when = value.substr(0, eq);
     const std::string_view path = value.substr(eq + 1);
     ScreenshotRequest out{std::nullopt, std::string(path)};
@@ -88,7 +88,7 @@ ScreenshotRequest screenshot(std::string_view value) {
         const bool digits = !when.empty() && when.find_first_not_of("0123456789") == std::string_view::npos;
         const auto [end, error] = std::from_chars(when.data(), when.data() + when.size(), read);
         if (!digits || error != std::errc{} || read < 1)
-            throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quotedWord(when));
+            throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quoted(when));
         out.beforeRead = read;
     }
     if (path.empty())
@@ -101,7 +101,7 @@ RendererChoice renderer(std::string_view value) {
         {"auto", RendererChoice::automatic}, {"gpu", RendererChoice::gpu}, {"software", RendererChoice::software}};
     for (const auto& [name, choice] : kChoices)
         if (value == name) return choice;
-    throw UsageError("--renderer takes auto, gpu or software, not " + quotedWord(value));
+    throw UsageError("--renderer takes auto, gpu or software, not " + quoted(value));
 }
 
 void setOnce(std::optional<std::string>& slot, std::string_view option, std::string value) {
@@ -116,13 +116,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     Options& o = out.options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quotedWord(arg));
+        if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quoted(arg));
 
         // --name VALUE or --name=VALUE
         const size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         const KnownOption* known = findOption(name);
-        if (!known) throw UsageError("unknown option " + quotedWord(name) + " (kelvora --help lists the options)");
+        if (!known) throw UsageError("unknown option " + quoted(name) + " (kelvora --help lists the options)");
 
         std::string value;
         if (known->takes == Takes::nothing) {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "app/key_names.h"
-#include "app/shown_text.h"
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 namespace {
@@ -70,8 +70,7 @@ public:
         } else {
             out.key = key(words[1]);
         }
-        if (words.size() > used)
-            fail("unexpected " + quotedWord(words[used]) + " after the key (a comment starts with #)");
+        if (words.size() > used) fail("unexpected " + quoted(words[used]) + " after the key (a comment starts with #)");
         script_.lines.push_back(out);
         previousRead_ = read;
         previousLine_ = lineNumber;
@@ -91,7 +90,7 @@ private:
         if (!allDigits(digits)) {
             if (word.front() == '-' && allDigits(word.substr(1)))
                 fail("read numbers start at 1, not " + shownText(word, kShownWordLength));
-            fail(quotedWord(word) + " is not a read number (NUMBER or +NUMBER)");
+            fail(quoted(word) + " is not a read number (NUMBER or +NUMBER)");
         }
         long value = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -114,7 +113,7 @@ private:
         std::string_view digits = word.substr(1);
         const bool inNanoseconds = digits.ends_with(kNanoseconds);
         if (inNanoseconds) digits.remove_suffix(kNanoseconds.size());
-        if (!inNanoseconds || !allDigits(digits)) fail(quotedWord(word) + " is not a game time after END (+NUMBERns)");
+        if (!inNanoseconds || !allDigits(digits)) fail(quoted(word) + " is not a game time after END (+NUMBERns)");
         int64_t nanos = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), nanos);
         if (error != std::errc{} || nanos > kLongestGameTime)
@@ -126,8 +125,8 @@ private:
         if (const auto k = keystrokeNamed(word)) return *k;
         const std::string_view meant = nameInOtherCase(word);
         if (!meant.empty())
-            fail("unknown key " + quotedWord(word) + " (key names are upper case: " + std::string(meant) + ")");
-        fail("unknown key " + quotedWord(word) +
+            fail("unknown key " + quoted(word) + " (key names are upper case: " + std::string(meant) + ")");
+        fail("unknown key " + quoted(word) +
              " (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN LEFT RIGHT END or one printable character)");
     }
 

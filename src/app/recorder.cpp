@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/key_names.h"
-#include "app/shown_text.h"
+#include "app/messages.h"
 
 void Recorder::begin() {
     file_.writeLine("# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE");
@@ -26,7 +26,7 @@ bool Recorder::finish(long endRead, std::optional<int64_t> afterNanos) {
     if (afterNanos) end += " +" + std::to_string(*afterNanos) + "ns";
     file_.writeLine(end);
     if (unnamed_ > 0)
-        std::fprintf(stderr, "kelvora: %s: %ld keystroke(s) with no name in a script left out; the replay may differ\n",
-                     shownText(file_.path()).c_str(), unnamed_);
+        warn(file_.path(),
+             std::to_string(unnamed_) + " keystroke(s) with no name in a script left out; the replay may differ");
     return file_.close();
 }

@@ -62,10 +62,10 @@ int runGame(Host& real, RunPlan& plan) {
     } catch (const ProcessEnd& end) {
         status = end.status;
     } catch (const std::bad_alloc&) {
-        std::fputs("kelvora: out of memory\n", stderr);
+        warn("out of memory");
         status = 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kelvora: %s\n", e.what());
+        warn(e.what());
         status = 1;
     }
     return session.finish(status);

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/messages.h"
 #include "app/png_writer.h"
-#include "app/shown_text.h"
 #include "platform/graphics.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "platform/virtual_clock.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan) {
     if (plan_.script) feed_.emplace(plan_.script->lines);
@@ -127,7 +127,7 @@ void SessionHost::screenshot(const Screenshot& shot) {
         if (!written) why = std::string("cannot write: ") + std::strerror(errno ? errno : EIO);
     }
     if (written) return;
-    std::fprintf(stderr, "kelvora: %s: %s\n", shownText(shot.target.path).c_str(), why.c_str());
+    warn(shot.target.path, why);
     outputFailed_ = true;
 }
 
@@ -138,8 +138,8 @@ int SessionHost::finish(int status) {
     for (const Screenshot& s : plan_.screenshots)
         if (!s.beforeRead) screenshot(s);
     for (size_t i = nextShot_; i < beforeReads_.size(); ++i) {
-        std::fprintf(stderr, "kelvora: %s: not written: the run ended before read %ld\n",
-                     shownText(beforeReads_[i].target.path).c_str(), *beforeReads_[i].beforeRead);
+        warn(beforeReads_[i].target.path,
+             "not written: the run ended before read " + std::to_string(*beforeReads_[i].beforeRead));
         outputFailed_ = true;
     }
     // A run that ended inside read N stopped before read N did anything the
@@ -152,6 +152,6 @@ int SessionHost::finish(int status) {
         if (!ended) outputFailed_ = true;
     }
     if (trace_ && !trace_->close()) outputFailed_ = true;
-    if (plan_.stats) std::fputs(plan_.stats->summary(inner_.report()).c_str(), stderr);
+    if (plan_.stats) warn(plan_.stats->summary(inner_.report()));
     return status == 0 && outputFailed_ ? 1 : status;
 }

@@ -13,7 +13,7 @@
 #include "app/run_stats.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 struct Screenshot {
     std::optional<long> beforeRead;  // none: at the end of the run

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 
 namespace {
