@@ -187,6 +187,9 @@ TEST(InputScript, MessagesShowTheScriptsBytesEscapedAndCut) {
         {"1 back\\slash\n", "m.keys:1: unknown key 'back\\\\slash' (a key is"},
         {"x" + longWord.substr(0, 4000) + " a\n", "m.keys:1: 'x" + std::string(39, 'W') + "...' is not a read number"},
         {"1 " + longWord + "\n", "m.keys:1: a line of more than 4096 bytes: this is not an input script"},
+        // Found by fuzzing: a long relative read number that comes to read 0.
+        {"+" + std::string(400, '0') + " a\n",
+         "m.keys:1: +" + std::string(39, '0') + "... on the first line is read 0"},
         {"1 a\n\xEF\xBB\xBF"
          "2 b\n",
          "m.keys:2: '\\xef\\xbb\\xbf2' is not a read number"},

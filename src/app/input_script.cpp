@@ -99,7 +99,8 @@ private:
         const long read = relative ? previousRead_ + value : value;
         if (read > kLargestRead) fail("read number " + shownText(word, kShownWordLength) + " is too large");
         if (read < 1) {
-            if (relative) fail(shownText(word) + " on the first line is read 0; read numbers start at 1");
+            if (relative)
+                fail(shownText(word, kShownWordLength) + " on the first line is read 0; read numbers start at 1");
             fail("read numbers start at 1, not 0");
         }
         if (read < previousRead_)
