@@ -78,6 +78,8 @@ int SessionHost::finish(int status) {
         if (!plan_.recorder->finish(endRead)) outputFailed_ = true;
     }
     if (plan_.trace && !plan_.trace->close()) outputFailed_ = true;
-    if (plan_.stats) warn(plan_.stats->summary(inner_.report()));
+    const HostReport report = inner_.report();
+    if (!report.noDisplay.empty()) warn("no display: " + report.noDisplay);
+    if (plan_.stats) warn(plan_.stats->summary(report));
     return status == 0 && outputFailed_ ? 1 : status;
 }

@@ -15,6 +15,7 @@ constexpr int16_t kDesktopMode = 18;
 struct HostReport {
     long pictures = 0;               // pictures put on the display
     std::string presenter = "none";  // how they got there
+    std::string noDisplay;           // why no display could be had, when none could
 };
 
 class Host {
