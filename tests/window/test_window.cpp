@@ -18,60 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace window_test;
 
-// The palette index a window pixel shows, or -1 for a blend of two.
-int paletteIndexOf(Rgb c) {
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t p = kEgaPalette[i];
-        if (std::abs(c.r - int(p >> 16)) < 8 && std::abs(c.g - int((p >> 8) & 0xFF)) < 8 &&
-            std::abs(c.b - int(p & 0xFF)) < 8)
-            return i;
-    }
-    return -1;
-}
-
-// The palette index shown at the middle of screen pixel (x, y).
-int screenColourAt(const Picture& pic, double x, double y) {
-    const Placement at = expectedPlacement(pic.width, pic.height);
-    return paletteIndexOf(pic.at(nearest(at.x(x)), nearest(at.y(y))));
-}
-
-struct GameWindow {
-    VirtualDisplay display;
-    std::optional<Child> game;
-    Display* x = nullptr;
-    std::optional<Window> window;
-
-    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1) {
-        if (display.name().empty()) return;
-        args.insert(args.begin(), KELVORA_BINARY);
-        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}), -1,
-                     false, -1, stderrFd);
-        x = XOpenDisplay(display.name().c_str());
-        if (x) window = waitForWindow(x);
-        if (window) XSetInputFocus(x, *window, RevertToParent, CurrentTime);
-    }
-    ~GameWindow() {
-        if (x) XCloseDisplay(x);
-    }
-    std::string problem() const {
-        if (display.name().empty()) return "Xvfb (" KELVORA_XVFB ") did not start";
-        if (!x) return "cannot open display " + display.name();
-        if (!window) return "no window titled KELVORA";
-        return "";
-    }
-    Picture picture() const { return grab(x, *window); }
-    // Closed the way a desktop closes it: the wait status.
-    std::optional<int> close() {
-        askToClose(x, *window);
-        // Guard against a hang; closing takes a few milliseconds.
-        return game->waitForExit(10000ms);
-    }
-};
-
-bool endedWithStatus0(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
-
 // Both presenters show the same picture.
 class Presenter : public testing::TestWithParam<std::string> {};
 
