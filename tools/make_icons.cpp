@@ -36,8 +36,8 @@ void drawScene() {
     startPlatform(host);
     game.playerX = 10;  // the raised hands reach row 1, the feet row 22
     game.playerY = 5;
-    drawPlayer(Pose::cheering1, 15);
-    setColor(14);
+    drawPlayer(Pose::cheering1, Colour::white);
+    setColor(Colour::yellow);
     drawGemAt(24, 15);
 }
 

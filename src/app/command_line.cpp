@@ -58,13 +58,24 @@ const char kHelpText[] =
     "keyboard buffer just before keyboard read NUMBER (reads count from 1; '+N'\n"
     "means N reads after the line before). KEY is ESC ENTER SPACE TAB BACKSPACE UP\n"
     "DOWN LEFT RIGHT or one printable character other than '#'; 'NUMBER END' stops\n"
-    "the run just before that read. '#' starts a comment. A read that has to wait\n"
-    "takes the next line's key at once; the run ends when it has to wait and no\n"
-    "line is left. With --headless the run also ends before any read that finds no\n"
-    "line left and no keystroke waiting (without --keys: before read 1).\n"
+    "the run just before that read, and 'NUMBER END +Tns' stops it earlier, T\n"
+    "nanoseconds of game time after the read before NUMBER began (a recording ends\n"
+    "so when a closed window or a signal stopped the run between reads). '#'\n"
+    "starts a comment. A script has at most 16 MiB, a line at most 4096 bytes. A\n"
+    "read that has to wait takes the next line's key at once; the run ends when it\n"
+    "has to wait and no line is left. With --headless the run also ends before any\n"
+    "read that finds no line left and no keystroke waiting (without --keys: before\n"
+    "read 1).\n"
+    "\n"
+    "Outputs are checked before the game starts and made only once it has: a\n"
+    "regular file is replaced through a temporary file beside it, a FIFO or a\n"
+    "device is written in place, and no two outputs may name the same file.\n"
+    "\n"
+    "SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run as closing the window does,\n"
+    "with every output finished; a second one ends it at once.\n"
     "\n"
     "Exit status: 0 at a normal end, 1 when no display can be had or an output\n"
-    "file could not be written, 2 for a bad command line or input script, 128+N\n"
+    "file cannot be written, 2 for a bad command line or input script, 128+N\n"
     "after signal N.\n";
 
 namespace {
@@ -116,7 +127,8 @@ ScreenshotRequest screenshot(std::string_view value) {
             throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quoted(when));
         out.beforeRead = read;
     }
-    if (path.empty()) throw UsageError("--screenshot " + std::string(value) + ": the file name is missing");
+    if (path.empty())
+        throw UsageError("--screenshot " + shownText(value, kShownWordLength) + ": the file name is missing");
     return out;
 }
 

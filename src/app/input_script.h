@@ -6,11 +6,14 @@
 //   +1   SPACE     relative: one read after the line before (the first line counts from 0)
 //   +0   7         a printable character stands for itself
 //   +300 END       the run stops just before this read
+//   +300 END +40000ns  ... or earlier, 40000 ns of game time after the read
+//                  before it began: where a run was stopped between reads
 //
 // Read numbers start at 1 and never go backwards. END ends the script:
 // only comments and blank lines may follow it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +25,9 @@ struct ScriptLine {
     long read = 0;                 // the read the keystroke must be in the buffer before
     std::optional<Keystroke> key;  // none: END
     int lineNumber = 0;            // in the file, from 1
+    // END only: the run stops this long after read `read - 1` began (after
+    // the start of the run for read 1), if read `read` has not come first.
+    std::optional<int64_t> endAfterNanos;
 };
 
 struct InputScript {

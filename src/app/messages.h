@@ -3,6 +3,7 @@
 // quoted the same way everywhere.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,16 @@ void warn(std::string_view what);
 // "kelvora: PATH: WHAT" on stderr, for what went wrong with a file.
 void warn(std::string_view path, std::string_view what);
 
-// A word of the command line or of a script as messages show it: 'word'.
+// Text from outside the program (a script's words, file names, arguments)
+// as a message shows it: never a control byte that the terminal would act
+// on, never a NUL that cuts the message short. Printable ASCII as it stands,
+// a backslash doubled and every other byte as \xHH; cut after `limit`
+// characters with "..." when it is longer.
+std::string shownText(std::string_view text, size_t limit = std::string_view::npos);
+
+// A word is cut after this many characters of the message, with "...".
+constexpr size_t kShownWordLength = 40;
+
+// A word of the command line or of a script as messages show it: 'word',
+// shown as above and cut after kShownWordLength characters.
 std::string quoted(std::string_view word);

@@ -5,7 +5,7 @@
 #include "app/key_names.h"
 #include "app/messages.h"
 
-Recorder::Recorder(std::string path) : file_(std::move(path)) {
+void Recorder::begin() {
     file_.writeLine("# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE");
 }
 
@@ -21,8 +21,10 @@ void Recorder::keystroke(long read, Keystroke k) {
                     std::to_string(k.charCode) + ", extended code " + std::to_string(k.scanCode) + ")");
 }
 
-bool Recorder::finish(long endRead) {
-    file_.writeLine(std::to_string(endRead) + " END");
+bool Recorder::finish(long endRead, std::optional<int64_t> afterNanos) {
+    std::string end = std::to_string(endRead) + " END";
+    if (afterNanos) end += " +" + std::to_string(*afterNanos) + "ns";
+    file_.writeLine(end);
     if (unnamed_ > 0)
         warn(file_.path(),
              std::to_string(unnamed_) + " keystroke(s) with no name in a script left out; the replay may differ");

@@ -1,27 +1,78 @@
 #include "app/session_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/messages.h"
 #include "app/png_writer.h"
+#include "platform/graphics.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
+#include "platform/virtual_clock.h"
 #include "state/game_state.h"
 
 SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan) {
     if (plan_.script) feed_.emplace(plan_.script->lines);
-    for (const ScreenshotRequest& r : plan_.screenshots)
-        if (r.beforeRead) beforeReads_.push_back(r);
-    std::stable_sort(
-        beforeReads_.begin(), beforeReads_.end(),
-        [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return *a.beforeRead < *b.beforeRead; });
+    for (const Screenshot& s : plan_.screenshots)
+        if (s.beforeRead) beforeReads_.push_back(s);
+    std::stable_sort(beforeReads_.begin(), beforeReads_.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return *a.beforeRead < *b.beforeRead; });
+}
+
+SessionHost::~SessionHost() { setKeystrokeObserver(nullptr); }
+
+void SessionHost::begin() {
+    readBeganAt_ = 0;
+    armEndBetweenReads(0);
+}
+
+// The game is on its screen: the run has started, and only now are the
+// trace and the recording made. All are made before any takes its name, so
+// one that cannot be made leaves every file as it was.
+void SessionHost::openOutputs() {
+    if (plan_.trace) trace_.emplace(*plan_.trace);
+    if (plan_.recording) recorder_.emplace(*plan_.recording);
+    LineFile* files[] = {trace_ ? &trace_->file() : nullptr, recorder_ ? &recorder_->file() : nullptr};
+    for (LineFile* f : files)
+        if (f && !f->open()) throw ProcessEnd{1};
+    for (LineFile* f : files)
+        if (f && !f->putInPlace()) throw ProcessEnd{1};
+    if (recorder_) {
+        recorder_->begin();
+        setKeystrokeObserver([this](long read, Keystroke k) { recorder_->keystroke(read, k); });
+    }
+    started_ = true;
+}
+
+// A trace or a recording that can no longer be written ends the run: what
+// it holds stays, and the status says it is not all.
+void SessionHost::endOnWriteError() {
+    if ((trace_ && trace_->file().failed()) || (recorder_ && recorder_->file().failed())) throw ProcessEnd{1};
+}
+
+// A recording of a run stopped between reads N - 1 and N ends "N END +Tns":
+// the replay ends at the same moment of game time after read N - 1 began.
+void SessionHost::armEndBetweenReads(long lastRead) {
+    if (!feed_) return;
+    const ScriptLine* next = feed_->nextLine();
+    if (!next || next->key || !next->endAfterNanos || next->read != lastRead + 1) return;
+    endAt_ = readBeganAt_ + *next->endAfterNanos;
+    endRunAtVirtualNanos(*endAt_);
+}
+
+void SessionHost::modeChanged(int16_t mode) {
+    if (mode == kGraphicsMode && !started_) openOutputs();
+    inner_.modeChanged(mode);
 }
 
 void SessionHost::beforeRead(long read) {
     // Left set if the run ends in here: the recording's END then names this read.
     inRead_ = true;
+    endOnWriteError();
+    readBeganAt_ = virtualNanos();
     // The screen as the game left it for this read, before anything is fed.
     for (; nextShot_ < beforeReads_.size() && *beforeReads_[nextShot_].beforeRead <= read; ++nextShot_)
         screenshot(beforeReads_[nextShot_]);
@@ -33,6 +84,7 @@ void SessionHost::beforeRead(long read) {
         // only polls (the title's glow, play itself) would run for ever. The run
         // stops before this read. An END line still to come keeps it going.
         if (plan_.endWhenInputRunsOut && feed_->exhausted() && waitingKeystrokes() == 0) throw ProcessEnd{0};
+        armEndBetweenReads(read);
     }
     inRead_ = false;
 }
@@ -46,38 +98,60 @@ void SessionHost::awaitKeystroke(long read) {
     } else {
         inner_.awaitKeystroke(read);
     }
+    endOnWriteError();  // the key that ended the wait could not be recorded
     inRead_ = false;
 }
 
+void SessionHost::waitUntil(int64_t virtualMicros) {
+    endOnWriteError();
+    // Reached with no drawing since the read (the clock itself ends the run
+    // when drawing or a pause carries it there).
+    if (endAt_ && virtualNanos() >= *endAt_) throw ProcessEnd{0};
+    inner_.waitUntil(virtualMicros);
+}
+
 void SessionHost::tickEnded(int gameNumber, int tickNumber) {
-    if (plan_.trace) plan_.trace->tick(gameNumber, tickNumber, readsStarted(), game);
+    if (trace_) trace_->tick(gameNumber, tickNumber, readsStarted(), game);
     if (plan_.stats) plan_.stats->tickEnded(gameNumber);
+    endOnWriteError();
     inner_.tickEnded(gameNumber, tickNumber);
 }
 
-void SessionHost::screenshot(const ScreenshotRequest& request) {
-    std::string error;
-    if (writeScreenPng(request.path, softwareScreen(), error)) return;
-    warn(request.path, error);
+void SessionHost::screenshot(const Screenshot& shot) {
+    std::string png, why;
+    bool written = encodeScreenPng(softwareScreen(), png, why);
+    if (written) {
+        OutputFile file(shot.target);
+        errno = 0;
+        written = file.open() && file.write(png) && file.close() && file.putInPlace();
+        if (!written) why = std::string("cannot write: ") + std::strerror(errno ? errno : EIO);
+    }
+    if (written) return;
+    warn(shot.target.path, why);
     outputFailed_ = true;
 }
 
 int SessionHost::finish(int status) {
-    for (const ScreenshotRequest& r : plan_.screenshots)
-        if (!r.beforeRead) screenshot(r);
+    setKeystrokeObserver(nullptr);
+    // A run refused before the game reached its screen leaves no file at all.
+    if (!started_) return status;
+    for (const Screenshot& s : plan_.screenshots)
+        if (!s.beforeRead) screenshot(s);
     for (size_t i = nextShot_; i < beforeReads_.size(); ++i) {
-        warn(beforeReads_[i].path,
+        warn(beforeReads_[i].target.path,
              "not written: the run ended before read " + std::to_string(*beforeReads_[i].beforeRead));
         outputFailed_ = true;
     }
     // A run that ended inside read N stopped before read N did anything the
     // screen or the trace can show: the replay stops just before it. One that
-    // ended between reads did all of read N: the replay stops before N + 1.
-    if (plan_.recorder) {
-        const long endRead = inRead_ ? readsStarted() : readsStarted() + 1;
-        if (!plan_.recorder->finish(endRead)) outputFailed_ = true;
+    // ended between reads N - 1 and N stopped some game time after read N - 1
+    // began, which the END line gives.
+    if (recorder_) {
+        const bool ended = inRead_ ? recorder_->finish(readsStarted(), std::nullopt)
+                                   : recorder_->finish(readsStarted() + 1, virtualNanos() - readBeganAt_);
+        if (!ended) outputFailed_ = true;
     }
-    if (plan_.trace && !plan_.trace->close()) outputFailed_ = true;
+    if (trace_ && !trace_->close()) outputFailed_ = true;
     const HostReport report = inner_.report();
     if (!report.noDisplay.empty()) warn("no display: " + report.noDisplay);
     if (plan_.stats) warn(plan_.stats->summary(report));

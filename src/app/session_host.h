@@ -3,38 +3,49 @@
 // recording, and passes everything else on to the real host.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/input_script.h"
+#include "app/output_file.h"
 #include "app/recorder.h"
 #include "app/run_stats.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
 #include "platform/host.h"
 
-// Everything a run needs from the command line, made before anything runs.
+struct Screenshot {
+    std::optional<long> beforeRead;  // none: at the end of the run
+    OutputTarget target;
+};
+
+// Everything a run needs from the command line, checked before anything
+// runs. No output exists before the game is on its screen.
 struct RunPlan {
     std::optional<InputScript> script;  // none: the real host supplies the keys
     bool endWhenInputRunsOut = false;   // nobody can type (headless)
-    std::vector<ScreenshotRequest> screenshots;
-    std::unique_ptr<TraceWriter> trace;
-    std::unique_ptr<Recorder> recorder;
+    std::vector<Screenshot> screenshots;
+    std::optional<OutputTarget> trace, recording;
     std::optional<RunStats> stats;  // --stats
 };
 
 class SessionHost : public Host {
 public:
     SessionHost(Host& inner, RunPlan& plan);
+    ~SessionHost() override;
+    SessionHost(const SessionHost&) = delete;
+    SessionHost& operator=(const SessionHost&) = delete;
+
+    // The services have just started on this host: game time zero.
+    void begin();
 
     int16_t startMode() override { return inner_.startMode(); }
     bool displayAvailable() override { return inner_.displayAvailable(); }
-    void modeChanged(int16_t mode) override { inner_.modeChanged(mode); }
+    void modeChanged(int16_t mode) override;
     void beforeRead(long read) override;
     void awaitKeystroke(long read) override;
-    void waitUntil(int64_t virtualMicros) override { inner_.waitUntil(virtualMicros); }
+    void waitUntil(int64_t virtualMicros) override;
     void timeReached(int64_t virtualMicros) override { inner_.timeReached(virtualMicros); }
     void tickEnded(int gameNumber, int tickNumber) override;
     HostReport report() const override { return inner_.report(); }
@@ -50,13 +61,21 @@ public:
     int finish(int status);
 
 private:
-    void screenshot(const ScreenshotRequest& request);
+    void openOutputs();
+    void endOnWriteError();
+    void armEndBetweenReads(long lastRead);
+    void screenshot(const Screenshot& shot);
 
     Host& inner_;
     RunPlan& plan_;
     std::optional<ScriptFeed> feed_;
-    std::vector<ScreenshotRequest> beforeReads_;  // by read
+    std::vector<Screenshot> beforeReads_;  // by read
     size_t nextShot_ = 0;
-    bool inRead_ = false;  // the run is inside beforeRead or awaitKeystroke
+    std::optional<TraceWriter> trace_;
+    std::optional<Recorder> recorder_;
+    bool started_ = false;          // the game reached its screen: the outputs are open
+    bool inRead_ = false;           // the run is inside beforeRead or awaitKeystroke
+    int64_t readBeganAt_ = 0;       // game time when the last read began
+    std::optional<int64_t> endAt_;  // the script's END between reads, in game time
     bool outputFailed_ = false;
 };

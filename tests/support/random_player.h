@@ -35,7 +35,7 @@ struct RandomPlayerHost : HeadlessHost {
         }
     }
     void awaitKeystroke(long) override {
-        const bool losePromptShown = pixelAt(240, 140) == 4;
+        const bool losePromptShown = pixelAt(240, 140) == Colour::red;
         if (!losePromptShown) {  // the instructions, or the farewell
             pushKeystroke({' ', 0});
             return;

@@ -128,33 +128,54 @@ TEST(Window, AWonGameLeftCheeringShowsTheFigureInChangingColours) {
     EXPECT_TRUE(endedWithStatus0(w.close()));
 }
 
+// No display at all, and SDL's drivers that draw into memory asked for by
+// name, even with an X display there: nobody would see the game, so it
+// refuses as the PC without an EGA card did.
 TEST(Window, WithoutADisplayPrintsTheRefusalAndEndsWithStatus1) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    // No X display, and no Wayland compositor to fall back on: the runtime
-    // directory where one would have its socket is an empty one.
-    char runtime[] = "/tmp/kelvora-no-display-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
-    Child game({KELVORA_BINARY},
-               environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"},
-                               {std::string("XDG_RUNTIME_DIR=") + runtime}),
-               out[1]);
-    close(out[1]);
-    std::string printed;
-    char buffer[256];
-    pollfd p{out[0], POLLIN, 0};
-    // Guard: the refusal comes at once.
-    while (poll(&p, 1, 10000) == 1) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        printed.append(buffer, static_cast<size_t>(n));
+    const struct {
+        const char* what;
+        const char* driver;  // SDL_VIDEODRIVER, or none
+        bool xDisplay;
+    } cases[] = {
+        {"no X display and no Wayland compositor", nullptr, false},
+        {"SDL_VIDEODRIVER=dummy", "dummy", true},
+        {"SDL_VIDEODRIVER=offscreen", "offscreen", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<VirtualDisplay> display;
+        if (c.xDisplay) {
+            display.emplace();
+            ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        }
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        // No Wayland compositor to fall back on: the runtime directory where
+        // one would have its socket is an empty one.
+        char runtime[] = "/tmp/kelvora-no-display-XXXXXX";
+        ASSERT_NE(mkdtemp(runtime), nullptr);
+        std::vector<std::string> added = {std::string("XDG_RUNTIME_DIR=") + runtime};
+        if (display) added.push_back("DISPLAY=" + display->name());
+        if (c.driver) added.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
+        Child game({KELVORA_BINARY},
+                   environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}, added), out[1]);
+        close(out[1]);
+        std::string printed;
+        char buffer[256];
+        pollfd p{out[0], POLLIN, 0};
+        // Guard: the refusal comes at once.
+        while (poll(&p, 1, 10000) == 1) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            printed.append(buffer, static_cast<size_t>(n));
+        }
+        close(out[0]);
+        const std::optional<int> status = game.waitForExit(10000ms);
+        rmdir(runtime);
+        ASSERT_TRUE(status) << "still running without a display";
+        EXPECT_EQ(printed, "Sorry, this program requires a 640 x 350 EGA graphics mode.\n");
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeStatus(*status);
     }
-    close(out[0]);
-    const std::optional<int> status = game.waitForExit(10000ms);
-    rmdir(runtime);
-    ASSERT_TRUE(status) << "still running without a display";
-    EXPECT_EQ(printed, "Sorry, this program requires a 640 x 350 EGA graphics mode.\n");
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeStatus(*status);
 }
 
 }  // namespace

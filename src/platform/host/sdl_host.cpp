@@ -46,16 +46,15 @@ int64_t nowMicros() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// SDL falls back on drivers that draw into memory when no display answers;
-// nobody would see the game there. They count only when asked for by name.
+// Drivers that draw into memory show nobody the game: one of them, whether
+// SDL fell back on it or SDL_VIDEODRIVER asked for it, is no display, and the
+// game refuses as it does without one rather than run unseen for ever.
 bool showsOnAScreen() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
-    const bool offscreen = SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
-                           SDL_strcasecmp(driver, "evdev") == 0;
-    if (!offscreen) return true;
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && SDL_strcasestr(asked, driver);
+    for (const char* unseen : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, unseen) == 0) return false;
+    return true;
 }
 
 // A picture a refresh of the display the window is on; 60 Hz when it does
