@@ -133,6 +133,8 @@ void SessionHost::screenshot(const Screenshot& shot) {
 
 int SessionHost::finish(int status) {
     setKeystrokeObserver(nullptr);
+    const HostReport report = inner_.report();
+    if (!report.noDisplay.empty()) warn("no display: " + report.noDisplay);
     // A run refused before the game reached its screen leaves no file at all.
     if (!started_) return status;
     for (const Screenshot& s : plan_.screenshots)
@@ -152,8 +154,6 @@ int SessionHost::finish(int status) {
         if (!ended) outputFailed_ = true;
     }
     if (trace_ && !trace_->close()) outputFailed_ = true;
-    const HostReport report = inner_.report();
-    if (!report.noDisplay.empty()) warn("no display: " + report.noDisplay);
     if (plan_.stats) warn(plan_.stats->summary(report));
     return status == 0 && outputFailed_ ? 1 : status;
 }
