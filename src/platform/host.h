@@ -32,6 +32,10 @@ public:
     // A read must wait and the buffer is empty: push at least one keystroke,
     // or end the run by throwing ProcessEnd.
     virtual void awaitKeystroke(long read) = 0;
+    // A replay stands at a read that waited for its key as long as the
+    // recorded game did (the key then comes from the script). A host that
+    // nobody watches goes on at once.
+    virtual void holdWait(long /*read*/, int64_t /*realMicros*/) {}
     // Keep real time in step: return no earlier than the given virtual time.
     virtual void waitUntil(int64_t virtualMicros) = 0;
     // Drawing alone has carried virtual time past the alarm the host set

@@ -79,6 +79,7 @@ public:
     void modeChanged(int16_t mode) override;
     void beforeRead(long read) override;
     void awaitKeystroke(long read) override;
+    void holdWait(long read, int64_t realMicros) override;
     void waitUntil(int64_t virtualMicros) override;
     void timeReached(int64_t virtualMicros) override;
     HostReport report() const override;
@@ -104,8 +105,9 @@ private:
     bool windowKey(const SDL_Event& event);
     void toggleFullscreen();
     bool frozen() const { return pausedByKey_ || minimised_ || (options_.pauseWhenInactive && unfocused_); }
-    // While frozen the game's time does not run and the host sleeps.
-    void holdWhileFrozen();
+    // While frozen the game's time does not run and the host sleeps;
+    // returns how long it stood.
+    int64_t holdWhileFrozen();
     void showIcon();
 
     WindowOptions options_;
@@ -355,8 +357,8 @@ void SdlHost::toggleFullscreen() {
     wholeWanted_ = true;
 }
 
-void SdlHost::holdWhileFrozen() {
-    if (!frozen()) return;
+int64_t SdlHost::holdWhileFrozen() {
+    if (!frozen()) return 0;
     const int64_t start = nowMicros();
     keys_.releaseAll();
     SDL_SetWindowTitle(window_, "KELVORA (paused)");
@@ -366,7 +368,9 @@ void SdlHost::holdWhileFrozen() {
         waitForEvents(nowMicros() + kLongestWaitMs * 1000);
     }
     SDL_SetWindowTitle(window_, "KELVORA");
-    pacer_.standStill(nowMicros() - start);
+    const int64_t stood = nowMicros() - start;
+    pacer_.standStill(stood);
+    return stood;
 }
 
 void SdlHost::showIcon() {
@@ -483,6 +487,25 @@ void SdlHost::awaitKeystroke(long) {
     }
     // The time the game stood waiting for a key is not time it has to make up.
     pacer_.standStill(nowMicros() - start);
+    armFrameAlarm();
+}
+
+// The waiting screen stays up as long as it did when the game was recorded;
+// a pause in between does not count.
+void SdlHost::holdWait(long, int64_t realMicros) {
+    const int64_t start = nowMicros();
+    int64_t until = start + realMicros, paused = 0;
+    for (;;) {
+        endRunIfSignalled();
+        const int64_t stood = holdWhileFrozen();
+        paused += stood;
+        until += stood;
+        const int64_t now = nowMicros();
+        catchUp(now);
+        if (now >= until && !pictureWaiting()) break;
+        waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
+    }
+    pacer_.standStill(nowMicros() - start - paused);
     armFrameAlarm();
 }
 
