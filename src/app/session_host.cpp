@@ -104,6 +104,7 @@ void SessionHost::beforeRead(long read) {
         screenshot(beforeReads_[nextShot_]);
     inner_.beforeRead(read);
     if (feed_) {
+        holdWait(read);
         if (feed_->feedUpTo(read)) throw ProcessEnd{0};
         // Without a window nobody can type: once the script has nothing more to
         // give and the buffer is empty, no key can ever come, and a game that
@@ -119,17 +120,6 @@ void SessionHost::awaitKeystroke(long read) {
     inRead_ = true;
     if (plan_.stats) plan_.stats->waited();
     if (feed_) {
-        if (plan_.holdsWaits && !feed_->exhausted()) {
-            const auto& waits = plan_.script->waitMillis;
-            const auto noted = waits.find(read);
-            // A hand-written script says nothing of its waits: each one
-            // stands a second. A recording notes every wait that took time.
-            const int64_t millis = noted != waits.end() ? noted->second : waits.empty() ? kUnnotedWaitMillis : 0;
-            waitingRead_ = read;
-            waitStartedAt_ = realMicros();
-            inner_.holdWait(read, 1000 * millis);
-            noteWait();  // a recording of the replay holds the waits the replay held
-        }
         // A script does not wait for anyone: its next key is typed at once.
         if (!feed_->feedNext()) throw ProcessEnd{0};
     } else {
@@ -148,6 +138,21 @@ void SessionHost::waitUntil(int64_t virtualMicros) {
     // when drawing or a pause carries it there).
     if (endAt_ && virtualNanos() >= *endAt_) throw ProcessEnd{0};
     inner_.waitUntil(virtualMicros);
+}
+
+// A replay somebody watches stands at each waiting screen as long as the
+// recorded game did, before the script's key comes. A hand-written script
+// says nothing of its waits: each one stands a second. A recording notes
+// every wait that took time.
+void SessionHost::holdWait(long read) {
+    if (!plan_.holdsWaits || !readWaits() || feed_->exhausted()) return;
+    const auto& waits = plan_.script->waitMillis;
+    const auto noted = waits.find(read);
+    const int64_t millis = noted != waits.end() ? noted->second : waits.empty() ? kUnnotedWaitMillis : 0;
+    waitingRead_ = read;
+    waitStartedAt_ = realMicros();
+    inner_.holdWait(read, 1000 * millis);
+    noteWait();  // a recording of the replay holds the waits the replay held
 }
 
 // The screen and the state a check line holds. The tick counts stay out: a
@@ -231,6 +236,7 @@ int SessionHost::finish(int status) {
     // ended between reads N - 1 and N stopped some game time after read N - 1
     // began, which the END line gives.
     if (recorder_) {
+        noteWait();  // the run ended while a read stood waiting: the window closed
         recorder_->check(inRead_ ? readsStarted() : readsStarted() + 1, checkDigest());
         const bool ended = inRead_ ? recorder_->finish(readsStarted(), std::nullopt)
                                    : recorder_->finish(readsStarted() + 1, virtualNanos() - readBeganAt_);

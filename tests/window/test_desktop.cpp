@@ -6,8 +6,10 @@
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its headers.
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,55 @@ TEST(Desktop, PauseAndMinimisingFreezeTheGameAndItsTime) {
     std::this_thread::sleep_for(1s);
     EXPECT_GT(lineCount(trace), minimised + 10) << "ticks once restored";
     EXPECT_TRUE(endedWithStatus0(w.close()));
+}
+
+// The WAIT lines of a recording: read, milliseconds.
+std::map<long, long> waitsIn(const std::string& path) {
+    std::map<long, long> waits;
+    std::istringstream lines(fileText(path));
+    for (std::string line; std::getline(lines, line);) {
+        long read = 0, millis = 0;
+        char word[8] = {};
+        if (std::sscanf(line.c_str(), "%ld %7s %ld", &read, word, &millis) == 3 && std::string(word) == "WAIT")
+            waits[read] = millis;
+    }
+    return waits;
+}
+
+TEST(Desktop, AReplayInTheWindowHoldsEachWaitAsTheRecordedGameDid) {
+    const std::string recording = temporaryPath("live.keys"), again = temporaryPath("again.keys");
+    {
+        GameWindow w({"--record", recording, "--scale", "1"});
+        ASSERT_EQ(w.problem(), "");
+        std::this_thread::sleep_for(1500ms);
+        typeKey(w.x, *w.window, XK_space);  // the title ends; the instructions wait
+        std::this_thread::sleep_for(1500ms);
+        typeKey(w.x, *w.window, XK_space);  // into play
+        std::this_thread::sleep_for(1000ms);
+        typeKey(w.x, *w.window, XK_Escape);  // given up: the lose prompt waits
+        std::this_thread::sleep_for(1000ms);
+        ASSERT_TRUE(endedWithStatus0(w.close()));
+    }
+    const std::map<long, long> recorded = waitsIn(recording);
+    ASSERT_EQ(recorded.size(), 2u) << fileText(recording);
+    EXPECT_GE(recorded.begin()->second, 1000) << "the instructions stood about 1.5 s";
+
+    // The replay plays by itself to where the window was closed, and its
+    // own recording notes the waits it held.
+    GameWindow replay({"--keys", recording, "--record", again, "--scale", "1"});
+    ASSERT_EQ(replay.problem(), "");
+    const std::optional<int> status = replay.game->waitForExit(60000ms);  // guard: it takes about five seconds
+    ASSERT_TRUE(endedWithStatus0(status));
+    const std::map<long, long> held = waitsIn(again);
+    ASSERT_EQ(held.size(), recorded.size()) << fileText(again);
+    long recordedTotal = 0, heldTotal = 0;
+    for (const auto& [read, millis] : recorded) {
+        ASSERT_TRUE(held.count(read)) << "read " << read;
+        EXPECT_GE(held.at(read), millis) << "read " << read;
+        recordedTotal += millis;
+        heldTotal += held.at(read);
+    }
+    EXPECT_LE(heldTotal - recordedTotal, 1000) << "the replay's waits against the recorded ones, in ms";
 }
 
 }  // namespace
