@@ -2,6 +2,7 @@
 // refused with its file and line number before anything runs.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,15 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLineNumber) {
         {"1 a\n+99999999999999999999 b\n", 2, "read number +99999999999999999999 is too large"},
         {"1 END\n2 a\n", 2, "nothing but comments may follow END (line 1)"},
         {"1 END\n\n1 END\n", 3, "nothing but comments may follow END (line 1)"},
+        {"1 WAIT\n", 1, "WAIT needs the milliseconds the game stood waiting"},
+        {"1 WAIT 1.5\n", 1, "'1.5' is not a wait in milliseconds (at most a day)"},
+        {"1 WAIT 86400001\n", 1, "'86400001' is not a wait in milliseconds"},
+        {"1 WAIT 5 6\n", 1, "unexpected '6' (a comment starts with #)"},
+        {"1 CHECK 0123456789abcdef\n", 1, "CHECK needs two hashes of 16 hexadecimal digits"},
+        {"1 CHECK 0123456789abcde 0123456789abcdef\n", 1, "'0123456789abcde' is not a hash of 16 hexadecimal digits"},
+        {"1 CHECK 0123456789abcdeg 0123456789abcdef\n", 1, "'0123456789abcdeg' is not a hash"},
+        {"1 END\n1 CHECK 0123456789abcdef 0123456789abcdef\n", 2, "nothing but comments may follow END (line 1)"},
+        {"5 WAIT 10\n3 a\n", 2, "read 3 comes before read 5 of line 1"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -169,6 +179,32 @@ TEST(InputScript, EndMayGiveTheGameTimeAfterTheReadBefore) {
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].endAfterNanos, std::optional<int64_t>(1234));
     EXPECT_EQ(parseInputScript("3 END\n", "t.keys").lines[0].endAfterNanos, std::nullopt);
+}
+
+// What a recording notes beside the keys: how long each wait stood, and the
+// screen and the state every so often. Neither is a key the feed types.
+TEST(InputScript, WaitAndCheckLinesAreNotedApartFromTheKeys) {
+    const InputScript s = parseInputScript(
+        "1 WAIT 2350\n"
+        "1 SPACE\n"
+        "+1 WAIT 0\n"
+        "+0 SPACE\n"
+        "1000 CHECK 6a8de8b5fd9c7796 00000000000000ff\n"
+        "1500 CHECK FFFFFFFFFFFFFFFF 0123456789abcdef\n"
+        "1500 END\n",
+        "r.keys");
+    ASSERT_EQ(s.lines.size(), 3u);
+    EXPECT_EQ(s.lines[0].read, 1);
+    EXPECT_EQ(s.lines[1].read, 2);
+    EXPECT_EQ(s.lines[2].read, 1500);
+    EXPECT_FALSE(s.lines[2].key);
+    EXPECT_EQ(s.waitMillis, (std::map<long, int64_t>{{1, 2350}, {2, 0}}));
+    ASSERT_EQ(s.checks.size(), 2u);
+    EXPECT_EQ(s.checks[0].read, 1000);
+    EXPECT_EQ(s.checks[0].screen, 0x6a8de8b5fd9c7796u);
+    EXPECT_EQ(s.checks[0].state, 0xffu);
+    EXPECT_EQ(s.checks[0].lineNumber, 5);
+    EXPECT_EQ(s.checks[1].screen, ~uint64_t{0});
 }
 
 // A message goes to a terminal: the bytes of a hostile script cannot act on

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -159,7 +160,12 @@ TEST_F(ProcessTest, AHeadlessRunOfAScriptEndsWithStatusZero) {
     const std::string trace = fileText(path("t.jsonl"));
     EXPECT_TRUE(trace.starts_with("{\"game\":1,\"tick\":1,\"read\":3,\"leftCar\":{")) << trace.substr(0, 80);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 24);  // reads 3 .. 26
-    EXPECT_TRUE(fileText(path("r.keys")).ends_with("\n1 SPACE\n2 SPACE\n7 LEFT\n27 END\n"));
+    const std::vector<std::string> recorded = fileLines(path("r.keys"));
+    ASSERT_EQ(recorded.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.begin() + 4),
+              (std::vector<std::string>{"1 SPACE", "2 SPACE", "7 LEFT"}));
+    EXPECT_TRUE(recorded[4].starts_with("27 CHECK ")) << recorded[4];
+    EXPECT_EQ(recorded[5], "27 END");
     EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
 }
 
@@ -215,6 +221,38 @@ TEST_F(ProcessTest, TheRecordedWonGameReplaysExactly) {
     EXPECT_NE(last.find("\"gemTaken\":[1,1,1,1,1,1,1]"), std::string::npos) << last;
     EXPECT_NE(last.find("\"allGemsTaken\":1"), std::string::npos);
     EXPECT_NE(last.find("\"playerFloor\":6"), std::string::npos);
+}
+
+// A recording notes the screen and the state every thousand reads and at
+// its end; a replay that finds one otherwise stops there with status 3.
+TEST_F(ProcessTest, ARecordingsCheckLinesStopAReplayThatDiverges) {
+    const std::string won = std::string(KELVORA_TEST_DATA) + "/won_game.keys";
+    ASSERT_EQ(kelvora({"--headless", "--keys", won, "--record", path("r.keys")}).status, 0);
+    const std::string recording = fileText(path("r.keys"));
+    std::vector<std::string> checks;
+    for (const std::string& line : textLines(recording))
+        if (line.find(" CHECK ") != std::string::npos) checks.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(checks, (std::vector<std::string>{"1000", "2000", "3000", "4000", "4055"}));
+
+    const Outcome same = kelvora({"--headless", "--keys", path("r.keys")});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.err, "");
+
+    const struct {
+        const char* check;  // the line whose first hash digit is changed
+        const char* between;
+    } cases[] = {{"2000 CHECK ", "1000 and 2000"}, {"1000 CHECK ", "1 and 1000"}, {"4055 CHECK ", "4000 and 4055"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        std::string altered = recording;
+        const size_t at = altered.find(c.check) + std::strlen(c.check);
+        altered[at] = altered[at] == '0' ? '1' : '0';
+        write("altered.keys", altered);
+        const Outcome o = kelvora({"--headless", "--keys", path("altered.keys"), "--trace", path("t.jsonl")});
+        EXPECT_EQ(o.status, 3);
+        EXPECT_EQ(o.err, "kelvora: " + path("altered.keys") + ": replay diverged between reads " + c.between + "\n");
+        EXPECT_FALSE(fileText(path("t.jsonl")).empty()) << "the trace of what was played stays";
+    }
 }
 
 }  // namespace

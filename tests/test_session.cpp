@@ -431,6 +431,14 @@ std::string times(int n, const std::string& line) {
 
 const std::string kRecordingHeader = "# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE\n";
 
+// A recording but its check lines, which hash what the screen showed.
+std::string withoutChecks(const std::string& recording) {
+    std::string out;
+    for (const std::string& line : textLines(recording))
+        if (line.find(" CHECK ") == std::string::npos) out += line + "\n";
+    return out;
+}
+
 TEST_F(SessionTest, ARecordingHoldsEveryKeyAtItsReadAndEndsWithEnd) {
     const struct {
         const char* what;
@@ -451,7 +459,7 @@ TEST_F(SessionTest, ARecordingHoldsEveryKeyAtItsReadAndEndsWithEnd) {
         o.recordPath = path("out.keys");
         const RunResult r = runScript(c.script, o);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(fileText(path("out.keys")), kRecordingHeader + c.recording);
+        EXPECT_EQ(withoutChecks(fileText(path("out.keys"))), kRecordingHeader + c.recording);
     }
 }
 
@@ -464,7 +472,7 @@ TEST_F(SessionTest, AKeyAScriptCannotHoldIsLeftOutWithANote) {
     const RunResult r = run(o, typist);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(fileText(path("out.keys")),
+    EXPECT_EQ(withoutChecks(fileText(path("out.keys"))),
               kRecordingHeader + "# 1: left out a keystroke with no name (character 35, extended code 0)\n2 END\n");
     EXPECT_EQ(errors, "kelvora: " + path("out.keys") +
                           ": 1 keystroke(s) with no name in a script left out; the replay may differ\n");

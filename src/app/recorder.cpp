@@ -1,5 +1,6 @@
 #include "app/recorder.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 #include "app/key_names.h"
@@ -19,6 +20,16 @@ void Recorder::keystroke(long read, Keystroke k) {
     ++unnamed_;
     file_.writeLine("# " + std::to_string(read) + ": left out a keystroke with no name (character " +
                     std::to_string(k.charCode) + ", extended code " + std::to_string(k.scanCode) + ")");
+}
+
+void Recorder::wait(long read, int64_t millis) {
+    file_.writeLine(std::to_string(read) + " WAIT " + std::to_string(millis));
+}
+
+void Recorder::check(long read, const RunDigest& digest) {
+    char hashes[48];
+    std::snprintf(hashes, sizeof hashes, " CHECK %016" PRIx64 " %016" PRIx64, digest.screen, digest.state);
+    file_.writeLine(std::to_string(read) + hashes);
 }
 
 bool Recorder::finish(long endRead, std::optional<int64_t> afterNanos) {

@@ -43,6 +43,7 @@ RunPlan prepareRun(const Options& options) {
     else if (options.headless)
         plan.script = InputScript{};  // no keys at all: the run ends before read 1
     plan.endWhenInputRunsOut = options.headless;
+    plan.holdsWaits = options.keysPath && !options.headless;
     refuseCollisions(options);
     if (options.tracePath) plan.trace = checkOutput(*options.tracePath);
     if (options.recordPath) plan.recording = checkOutput(*options.recordPath);
