@@ -9,7 +9,7 @@
 #include "player/player.h"
 #include "scene/building.h"
 #include "shell/game_loop.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 // The two car controllers deciding from the call table, as scenarios: a
 // start state, calls, and what each car is doing at given ticks.
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "elevators/call_table.h"
 #include "elevators/car.h"
 #include "elevators/dispatcher.h"
 #include "scene/building.h"
+#include "scene/shaft.h"
+#include "support/case_name.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -38,6 +41,8 @@ struct Scenario {
     std::function<void(int tick)> after = nullptr;  // extra checks after each tick
 };
 
+void PrintTo(const Scenario& sc, std::ostream* out) { *out << sc.name; }
+
 const Car kLeftStart{.floor = 0, .headingUp = 1};
 const Car kRightStart{.floor = 6, .headingDown = 1};
 
@@ -45,8 +50,8 @@ Car at(int16_t floor, char heading) {
     return Car{.floor = floor, .headingUp = int16_t(heading == 'U'), .headingDown = int16_t(heading == 'D')};
 }
 
-int lanternColour(const CarSide& side, const Car& car, char heading) {
-    const int a = side.lanternLeft, y0 = 50 * car.floor;
+int lanternColour(const Shaft& side, const Car& car, char heading) {
+    const int a = side.car.lanternLeft, y0 = floorY(car.floor);
     return heading == 'U' ? pixelAt(a + 4, y0 + 10) : pixelAt(a + 4, y0 + 20);
 }
 
@@ -73,7 +78,7 @@ TEST_P(DispatcherTest, CarsServeTheCallTable) {
             EXPECT_EQ(car.headingUp, e.heading == 'U' ? 1 : 0) << where;
             EXPECT_EQ(car.headingUp + car.headingDown, 1) << where;
             if (e.lantern >= 0) {
-                EXPECT_EQ(lanternColour(e.car == 'L' ? kLeftCar : kRightCar, car, e.heading), e.lantern) << where;
+                EXPECT_EQ(lanternColour(e.car == 'L' ? kLeftShaft : kRightShaft, car, e.heading), e.lantern) << where;
             }
         }
     }
@@ -89,7 +94,8 @@ const Scenario kScenarios[] = {
      {{1, 'L', 0, D::resting, 'U', -1}, {500, 'L', 0, D::resting, 'U', -1}, {500, 'R', 6, D::resting, 'D', -1}},
      [](int) {
          EXPECT_EQ(game.lowestUpCall + game.highestDownCall, 0);
-         EXPECT_EQ(countColour(0, 639, 0, 349, 10) + countColour(0, 639, 0, 349, 12), 0) << "no lantern lit";
+         EXPECT_EQ(countColour(0, 639, 0, 349, Colour::lightGreen) + countColour(0, 639, 0, 349, Colour::lightRed), 0)
+             << "no lantern lit";
      }},
 
     {"one UP call at floor index 3 sends both cars, the left one serves it",
@@ -154,7 +160,7 @@ const Scenario kScenarios[] = {
              drawDownCallLamp(14, 0);  // as the caller lit it
          }
          if (t == 87) {
-             EXPECT_EQ(pixelAt(320, 23), 8) << "the lamp is dark, the call still set";
+             EXPECT_EQ(pixelAt(320, 23), Colour::darkGrey) << "the lamp is dark, the call still set";
          }
          if (t == 88) {
              EXPECT_EQ(game.callTable[7][downCall], 0);
@@ -193,6 +199,6 @@ const Scenario kScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, DispatcherTest, ::testing::ValuesIn(kScenarios),
-                         [](const auto& info) { return "scenario" + std::to_string(info.index); });
+                         [](const auto& info) { return nameFromSentence(info.param.name); });
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "scene/geometry.h"
 #include "screens/game_end.h"
 #include "support/play_fixture.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -13,14 +15,6 @@ protected:
     // Text pixels of a colour in a run of character cells.
     static int textPixels(int row, int column, int cells, int colour) {
         return countColour(8 * column, 8 * (column + cells) - 1, 14 * row, 14 * row + 13, colour);
-    }
-    static int endStatusOf(void (*f)()) {
-        try {
-            f();
-        } catch (const ProcessEnd& end) {
-            return end.status;
-        }
-        return -1;
     }
 };
 
@@ -31,13 +25,13 @@ TEST_F(GameEndTest, EscOpensTheLosePromptWhichWaitsForYOrN) {
     EXPECT_EQ(game.playAgain, 1);
     EXPECT_TRUE(host.answers.empty()) << "\"Y\" and other keys are ignored";
     // The box: grey frame, red band, grey field with red text.
-    EXPECT_EQ(pixelAt(231, 131), 7);
-    EXPECT_EQ(pixelAt(240, 140), 4);
-    EXPECT_EQ(pixelAt(250, 150), 7);
+    EXPECT_EQ(pixelAt(231, 131), Colour::lightGrey);
+    EXPECT_EQ(pixelAt(240, 140), Colour::red);
+    EXPECT_EQ(pixelAt(250, 150), Colour::lightGrey);
     EXPECT_GT(textPixels(11, 35, 10, 4), 20) << "YOU LOSE!!";
     EXPECT_GT(textPixels(12, 35, 10, 4), 20) << "try again?";
     EXPECT_GT(textPixels(13, 38, 3, 4), 5) << "y/n";
-    EXPECT_EQ(pixelAt(320, 49), 7) << "the building stays around the box";
+    EXPECT_EQ(pixelAt(320, 49), Colour::lightGrey) << "the building stays around the box";
 }
 
 TEST_F(GameEndTest, ASecondPromptAfterYesShowsNothing) {
@@ -54,8 +48,8 @@ TEST_F(GameEndTest, BangShowsTheCreditsAndThePromptGoesOnWaiting) {
     host.answers = {charKey('!'), charKey('!'), charKey('y')};
     losePrompt();
     EXPECT_EQ(game.gameActive, 0);
-    EXPECT_EQ(pixelAt(240, 140), 0) << "the box is gone";
-    EXPECT_EQ(pixelAt(320, 49), 0) << "the screen was cleared";
+    EXPECT_EQ(pixelAt(240, 140), Colour::black) << "the box is gone";
+    EXPECT_EQ(pixelAt(320, 49), Colour::black) << "the screen was cleared";
     EXPECT_GT(textPixels(1, 5, 56, 11), 100) << "the top line";
     for (int row = 10; row <= 12; ++row) EXPECT_GT(textPixels(row, 25, 12, 14), 20) << "row " << row;
     EXPECT_EQ(textPixels(20, 25, 22, 14), 0);
@@ -65,7 +59,7 @@ TEST_F(GameEndTest, NoShowsTheCreditsAndTheFarewellAndEndsOnTheNextKey) {
     host.answers = {charKey('n'), charKey('q')};
     pushKeystroke(charKey('z'));  // typed early: waits in the buffer through the prompt
     // 'z' answers the prompt first and is ignored; 'n' ends the run.
-    EXPECT_EQ(endStatusOf(losePrompt), 0);
+    EXPECT_EQ(endStatus(losePrompt), 0);
     EXPECT_TRUE(host.answers.empty()) << "the farewell took one more key";
     EXPECT_EQ(getMode(), kDesktopMode) << "the start mode is back";
 }
@@ -74,7 +68,7 @@ TEST_F(GameEndTest, TheFarewellDropsKeysTypedBeforeIt) {
     creditsPanel(20);
     for (char c : {'a', 'b', 'c'}) pushKeystroke(charKey(c));
     host.answers = {charKey('k')};
-    EXPECT_EQ(endStatusOf(farewellScreen), 0);
+    EXPECT_EQ(endStatus(farewellScreen), 0);
     EXPECT_TRUE(host.answers.empty());
     std::memcpy(softwareScreen().pixel, host.seenAtWait.data(), host.seenAtWait.size());  // before the mode switch
     EXPECT_GT(textPixels(2, 5, 15, 11), 40) << "KELVORA ver 1.2";
@@ -104,12 +98,12 @@ TEST_F(WinTest, LeftAtTheHallwayEndWalksOutAndCheersUntilYes) {
     EXPECT_EQ(game.gameActive, 0);
     EXPECT_EQ(game.playAgain, 1);
     EXPECT_EQ(waitingKeystrokes(), 0) << "the cheer read every key up to the y";
-    EXPECT_EQ(pixelAt(240, 140), 1) << "the blue band";
+    EXPECT_EQ(pixelAt(240, 140), Colour::blue) << "the blue band";
     EXPECT_GT(textPixels(11, 35, 10, 1), 20) << "YOU WIN!!!";
-    EXPECT_EQ(countColour(100, 180, 328, 347, 15), 0) << "nothing left of the figure at the shaft";
+    EXPECT_EQ(countColour(100, 180, 328, 347, Colour::white), 0) << "nothing left of the figure at the shaft";
     // The last cheer: pose 2 in white over the others.
-    EXPECT_EQ(pixelAt(36, 328), 15);
-    EXPECT_EQ(pixelAt(44, 328), 15);
+    EXPECT_EQ(pixelAt(36, 328), Colour::white);
+    EXPECT_EQ(pixelAt(44, 328), Colour::white);
 }
 
 TEST_F(WinTest, TheLeftCarOpenAtTheBottomIsAWayOutToo) {
@@ -142,7 +136,7 @@ TEST_F(WinTest, YesAfterAWinStartsAFreshGame) {
     EXPECT_EQ(game.playerColor, 15);
     for (int f = 0; f < 7; ++f) {
         EXPECT_EQ(game.gemTaken[f], 0);
-        EXPECT_EQ(countColour(257, 263, 50 * f + 21, 50 * f + 27, 9 + f), 25);
+        EXPECT_EQ(countColour(257, 263, floorY(f) + 21, floorY(f) + 27, gemColour(f)), 25);
     }
 }
 

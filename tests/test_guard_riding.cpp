@@ -7,6 +7,7 @@
 #include "elevators/dispatcher.h"
 #include "guard/guard.h"
 #include "platform/graphics.h"
+#include "scene/shaft.h"
 #include "support/play_fixture.h"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
         game.guardInLeftCar = 1;
         game.guardFloor = gf;
         game.guardX = 140;
-        game.guardY = static_cast<int16_t>(50 * gf + 34);
+        game.guardY = static_cast<int16_t>(floorY(gf) + 34);
         game.guardWalkingLeft = game.guardWalkingRight = 0;
     }
     void playerRidesRightCar(int16_t pf, Car car) {
@@ -30,12 +31,12 @@ protected:
         game.playerInRightCar = 1;
         game.playerFloor = pf;
         game.playerX = 500;
-        game.playerY = static_cast<int16_t>(50 * pf + 27);
+        game.playerY = static_cast<int16_t>(floorY(pf) + 27);
     }
     static std::vector<int> requestedFloors() {
         std::vector<int> floors;
         for (int row = 7; row >= 1; --row)
-            if (game.callTable[row][leftCarRequest]) floors.push_back(7 - row);
+            if (game.callTable[row][leftCarRequest]) floors.push_back(floorOfRow(row));
         return floors;
     }
 };
@@ -57,29 +58,72 @@ struct RequestCase {
 
 TEST_F(GuardRidingTest, RequestsTowardThePlayerInTheOtherCar) {
     const RequestCase cases[] = {
-        {"Q1: the player's car stands at the guard's floor", 3, kResting, 3, kResting, {}, {3}},
-        {"no rule: the player's car is leaving the guard's floor", 3, kResting, 3, kGoingUp, {}, {}},
-        {"Q2: coming up two floors below", 2, kGoingDown, 4, kGoingUp, {}, {3}},
-        {"Q2: coming up three floors below", 2, kGoingDown, 5, kGoingUp, {6}, {3, 6}},
-        {"Q2: above, nothing requested below", 3, kGoingDown, 1, kGoingUp, {}, {4}},
-        {"Q2 does not apply one floor below: Q4", 2, kGoingDown, 3, kGoingUp, {}, {6}},
-        {"Q3: coming down three floors above", 5, kGoingUp, 2, kGoingDown, {}, {4}},
-        {"Q3 needs a real request above: Q4 asks for the bottom", 2, kGoingUp, 4, kGoingDown, {}, {6}},
-        {"Q3: below, a request above the floor ahead", 4, kGoingUp, 6, kGoingDown, {1}, {1, 3}},
-        {"Q4: nothing requested, the player lower", 1, kResting, 3, kResting, {}, {6}},
-        {"Q5: nothing requested, the player higher", 5, kResting, 2, kResting, {}, {0}},
+        {"the player's car stands at the guard's floor: ask for it", 3, kResting, 3, kResting, {}, {3}},
+        {"the player's car is leaving the guard's floor: ask nothing", 3, kResting, 3, kGoingUp, {}, {}},
+        {"going down, the player's car comes up from two floors below: stop one floor on",
+         2,
+         kGoingDown,
+         4,
+         kGoingUp,
+         {},
+         {3}},
+        {"going down, the player's car comes up from three floors below: stop one floor on",
+         2,
+         kGoingDown,
+         5,
+         kGoingUp,
+         {6},
+         {3, 6}},
+        {"going down with the player above and nothing asked below: stop one floor on",
+         3,
+         kGoingDown,
+         1,
+         kGoingUp,
+         {},
+         {4}},
+        {"the player's car one floor below is too near to stop for: all the way down",
+         2,
+         kGoingDown,
+         3,
+         kGoingUp,
+         {},
+         {6}},
+        {"going up, the player's car comes down from three floors above: stop one floor on",
+         5,
+         kGoingUp,
+         2,
+         kGoingDown,
+         {},
+         {4}},
+        {"going up with the player below and nothing asked above: all the way down",
+         2,
+         kGoingUp,
+         4,
+         kGoingDown,
+         {},
+         {6}},
+        {"going up with the player below and a request beyond the next floor: stop one floor on",
+         4,
+         kGoingUp,
+         6,
+         kGoingDown,
+         {1},
+         {1, 3}},
+        {"nothing asked and the player lower: all the way down", 1, kResting, 3, kResting, {}, {6}},
+        {"nothing asked and the player higher: all the way up", 5, kResting, 2, kResting, {}, {0}},
         {"a request already set: nothing more", 5, kResting, 2, kResting, {6}, {6}},
     };
     for (const RequestCase& c : cases) {
         SetUp();
         rideLeftCar(c.gf, c.own);
         playerRidesRightCar(c.pf, c.other);
-        for (int f : c.before) game.callTable[7 - f][leftCarRequest] = 1;
-        guardRide(kGuardLeftCar);
+        for (int f : c.before) game.callTable[callRow(f)][leftCarRequest] = 1;
+        guardRide(kLeftShaft);
         EXPECT_EQ(requestedFloors(), c.after) << c.rule;
         for (int f : c.after) {
             const bool isNew = std::find(c.before.begin(), c.before.end(), f) == c.before.end();
-            EXPECT_EQ(pixelAt(108, 50 * f + 24), isNew ? 14 : 8) << c.rule << ": lamp of floor " << f;
+            EXPECT_EQ(pixelAt(108, floorY(f) + 24), isNew ? Colour::yellow : Colour::darkGrey)
+                << c.rule << ": lamp of floor " << f;
         }
         EXPECT_EQ(game.guardInLeftCar, 1) << c.rule;
     }
@@ -99,13 +143,19 @@ TEST_F(GuardRidingTest, StepsOutToMeetThePlayer) {
     const Car kOpenHere{.step = 20, .doorsOpen = 1, .headingUp = 1};
     const Car kOpenNarrow{.step = 10, .doorsOpen = 1, .headingUp = 1};
     const LeaveCase cases[] = {
-        {"X1: the player's car comes up from two floors below", 2, kOpenWide, 4, kGoingUp, {}, true},
-        {"X1 reaches three floors, not four", 2, kOpenWide, 6, kGoingUp, {}, false},
-        {"X2: it comes down from one floor above", 3, kOpenWide, 2, kGoingDown, {}, true},
-        {"X3: it stands open at the guard's floor", 3, kOpenWide, 3, kOpenHere, {}, true},
-        {"X3 needs its doors open: closed at rest the guard stays", 3, kOpenWide, 3, kResting, {}, false},
-        {"X4: a request above while the player is below", 3, kOpenWide, 5, kResting, {1}, true},
-        {"X5: a request below while the player is above", 3, kOpenWide, 1, kResting, {5}, true},
+        {"the player's car comes up from two floors below", 2, kOpenWide, 4, kGoingUp, {}, true},
+        {"a car coming up from four floors below is too far", 2, kOpenWide, 6, kGoingUp, {}, false},
+        {"the player's car comes down from one floor above", 3, kOpenWide, 2, kGoingDown, {}, true},
+        {"the player's car stands open at the guard's floor", 3, kOpenWide, 3, kOpenHere, {}, true},
+        {"the player's car at rest with closed doors at the guard's floor keeps the guard in",
+         3,
+         kOpenWide,
+         3,
+         kResting,
+         {},
+         false},
+        {"a request above while the player is below", 3, kOpenWide, 5, kResting, {1}, true},
+        {"a request below while the player is above", 3, kOpenWide, 1, kResting, {5}, true},
         {"the requests lie toward the player: stay", 3, kOpenWide, 5, kResting, {5}, false},
         {"doors not wider than ten: stay", 3, kOpenNarrow, 5, kResting, {1}, false},
     };
@@ -113,12 +163,12 @@ TEST_F(GuardRidingTest, StepsOutToMeetThePlayer) {
         SetUp();
         rideLeftCar(c.gf, c.own);
         playerRidesRightCar(c.pf, c.other);
-        for (int f : c.requested) game.callTable[7 - f][leftCarRequest] = 1;
+        for (int f : c.requested) game.callTable[callRow(f)][leftCarRequest] = 1;
         guardTick();
         EXPECT_EQ(game.guardInLeftCar, c.leaves ? 0 : 1) << c.rule;
         if (c.leaves) {
             EXPECT_EQ(game.guardX, 172) << c.rule << ": out at 170 and one step on";
-            EXPECT_EQ(game.guardY, 50 * c.gf + 37);
+            EXPECT_EQ(game.guardY, floorY(c.gf) + 37);
             EXPECT_EQ(game.guardWalkingRight, 1);
             EXPECT_EQ(game.guardRightTurnX, 470);
         }
@@ -146,8 +196,8 @@ TEST_F(GuardRidingTest, ThePlayerInTheHallwayIsAskedForInTheCarsDirection) {
         SetUp();
         rideLeftCar(c.gf, c.own);
         standAt(c.pf, 400);
-        for (int f : c.before) game.callTable[7 - f][leftCarRequest] = 1;
-        guardRide(kGuardLeftCar);
+        for (int f : c.before) game.callTable[callRow(f)][leftCarRequest] = 1;
+        guardRide(kLeftShaft);
         EXPECT_EQ(requestedFloors(), c.after) << c.what;
     }
     // On its floor, it steps out once the doors are open wider than ten.
@@ -174,8 +224,9 @@ TEST_F(GuardRidingTest, LeavingTheRightCarWalksLeftTowardTheOtherDoor) {
     EXPECT_EQ(game.guardY, 187);
     EXPECT_EQ(game.guardWalkingLeft, 1);
     EXPECT_EQ(game.guardLeftTurnX, 170);
-    EXPECT_EQ(countColour(467, 469, 180, 186, 12), 21) << "its own lamp colour again";
-    EXPECT_EQ(countColour(498, 502, 175, 194, 0), area(498, 502, 175, 194)) << "nothing left of it in the car";
+    EXPECT_EQ(countColour(467, 469, 180, 186, Colour::lightRed), 21) << "its own lamp colour again";
+    EXPECT_EQ(countColour(498, 502, 175, 194, Colour::black), area(498, 502, 175, 194))
+        << "nothing left of it in the car";
 }
 
 TEST_F(GuardRidingTest, APlayerWhoStepsIntoTheGuardsCarIsZapped) {
@@ -189,9 +240,9 @@ TEST_F(GuardRidingTest, APlayerWhoStepsIntoTheGuardsCarIsZapped) {
     guardTick();
     EXPECT_EQ(game.gameActive, 0);
     EXPECT_EQ(host.pauses - pauses, 1);
-    EXPECT_EQ(countColour(121, 159, 209, 246, 0), area(121, 159, 209, 246))
+    EXPECT_EQ(countColour(121, 159, 209, 246, Colour::black), area(121, 159, 209, 246))
         << "the door area flashed and was left black";
-    EXPECT_EQ(pixelAt(140, 220), 0);
+    EXPECT_EQ(pixelAt(140, 220), Colour::black);
 }
 
 TEST_F(GuardRidingTest, TheOpeningDoorsShowTheGuardAgainAtStepThree) {
@@ -199,10 +250,10 @@ TEST_F(GuardRidingTest, TheOpeningDoorsShowTheGuardAgainAtStepThree) {
     standAt(6, 440);
     game.guardLampColor = 8;
     for (int t = 0; t < 3; ++t) leftCarTick();  // steps 0, 1, 2 paint the middle columns black
-    EXPECT_EQ(countColour(138, 142, 125, 144, 7), 0);
-    guardRide(kGuardLeftCar);
-    EXPECT_EQ(countColour(139, 141, 127, 133, 10), 21) << "always the green lamp in a car";
-    EXPECT_EQ(countColour(138, 142, 125, 144, 7), 47);
+    EXPECT_EQ(countColour(138, 142, 125, 144, Colour::lightGrey), 0);
+    guardRide(kLeftShaft);
+    EXPECT_EQ(countColour(139, 141, 127, 133, Colour::lightGreen), 21) << "always the green lamp in a car";
+    EXPECT_EQ(countColour(138, 142, 125, 144, Colour::lightGrey), 47);
 }
 
 }  // namespace

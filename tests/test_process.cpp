@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "support/process_fixture.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -158,11 +160,29 @@ TEST_F(ProcessTest, AHeadlessRunOfAScriptEndsWithStatusZero) {
     const std::string trace = fileText(path("t.jsonl"));
     EXPECT_TRUE(trace.starts_with("{\"game\":1,\"tick\":1,\"read\":3,\"leftCar\":{")) << trace.substr(0, 80);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 24);  // reads 3 .. 26
-    EXPECT_TRUE(fileText(path("r.keys")).ends_with("\n1 SPACE\n2 SPACE\n7 LEFT\n27 END\n"));
+    const std::vector<std::string> recorded = fileLines(path("r.keys"));
+    ASSERT_EQ(recorded.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.begin() + 4),
+              (std::vector<std::string>{"1 SPACE", "2 SPACE", "7 LEFT"}));
+    EXPECT_TRUE(recorded[4].starts_with("27 CHECK ")) << recorded[4];
+    EXPECT_EQ(recorded[5], "27 END");
     EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
 }
 
-#if !(defined(KELVORA_WINDOW) && KELVORA_WINDOW)
+// The statistics come after the run, each line under the program's name.
+TEST_F(ProcessTest, StatisticsAreThreeLinesOnStderrUnderTheProgramsName) {
+    write("play.keys", "1 SPACE\n2 SPACE\n+30 END\n");
+    const Outcome o = kelvora({"--headless", "--stats", "--keys", path("play.keys")});
+    EXPECT_EQ(o.status, 0);
+    const std::vector<std::string> lines = textLines(o.err);
+    ASSERT_EQ(lines.size(), 3u) << o.err;
+    // Reads 3 .. 31 are ticks; the run ends as read 32 begins.
+    EXPECT_TRUE(lines[0].starts_with("kelvora: stats: ticks run      29 (mean ")) << lines[0];
+    EXPECT_EQ(lines[1], "kelvora: stats: pictures shown 0, presenter none");
+    EXPECT_TRUE(lines[2].starts_with("kelvora: stats: processor time ")) << lines[2];
+}
+
+#if !KELVORA_WINDOW
 TEST_F(ProcessTest, WithoutAWindowTheGameRefusesWithStatusOne) {
     const Outcome o = kelvora({});
     EXPECT_EQ(o.status, 1);
@@ -203,22 +223,41 @@ TEST_F(ProcessTest, TheRecordedWonGameReplaysExactly) {
     EXPECT_NE(last.find("\"playerFloor\":6"), std::string::npos);
 }
 
+// A recording notes the screen and the state every thousand reads and at
+// its end; a replay that finds one otherwise stops there with status 3.
+TEST_F(ProcessTest, ARecordingsCheckLinesStopAReplayThatDiverges) {
+    const std::string won = std::string(KELVORA_TEST_DATA) + "/won_game.keys";
+    ASSERT_EQ(kelvora({"--headless", "--keys", won, "--record", path("r.keys")}).status, 0);
+    const std::string recording = fileText(path("r.keys"));
+    std::vector<std::string> checks;
+    for (const std::string& line : textLines(recording))
+        if (line.find(" CHECK ") != std::string::npos) checks.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(checks, (std::vector<std::string>{"1000", "2000", "3000", "4000", "4055"}));
+
+    const Outcome same = kelvora({"--headless", "--keys", path("r.keys")});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.err, "");
+
+    const struct {
+        const char* check;  // the line whose first hash digit is changed
+        const char* between;
+    } cases[] = {{"2000 CHECK ", "1000 and 2000"}, {"1000 CHECK ", "1 and 1000"}, {"4055 CHECK ", "4000 and 4055"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        std::string altered = recording;
+        const size_t at = altered.find(c.check) + std::strlen(c.check);
+        altered[at] = altered[at] == '0' ? '1' : '0';
+        write("altered.keys", altered);
+        const Outcome o = kelvora({"--headless", "--keys", path("altered.keys"), "--trace", path("t.jsonl")});
+        EXPECT_EQ(o.status, 3);
+        EXPECT_EQ(o.err, "kelvora: " + path("altered.keys") + ": replay diverged between reads " + c.between + "\n");
+        EXPECT_FALSE(fileText(path("t.jsonl")).empty()) << "the trace of what was played stays";
+    }
+}
+
 }  // namespace
 
 namespace {
-
-// The number a trace line gives a top-level field.
-int traceField(const std::string& line, const std::string& name) {
-    const size_t at = line.find("\"" + name + "\":");
-    return at == std::string::npos ? -9999 : std::stoi(line.substr(at + name.size() + 3));
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 // Driven by a script, as a player would: one LEFT walks the player to the
 // hallway's left end, where it stops; one RIGHT walks it to the right end.
@@ -226,7 +265,7 @@ TEST_F(ProcessTest, AScriptWalksThePlayerToBothEndsOfTheHallway) {
     write("walk.keys", "1 SPACE\n2 SPACE\n3 LEFT   # tick 1\n+140 RIGHT   # tick 141\n+153 END\n");
     const Outcome o = kelvora({"--headless", "--keys", path("walk.keys"), "--trace", path("t.jsonl")});
     ASSERT_EQ(o.status, 0) << o.err;
-    const std::vector<std::string> trace = lines(fileText(path("t.jsonl")));
+    const std::vector<std::string> trace = fileLines(path("t.jsonl"));
     ASSERT_EQ(trace.size(), 293u);
     struct At {
         int tick, x, walkingLeft, walkingRight;
@@ -237,15 +276,15 @@ TEST_F(ProcessTest, AScriptWalksThePlayerToBothEndsOfTheHallway) {
     };
     for (const At& e : expected) {
         const std::string& line = trace[e.tick - 1];
-        EXPECT_EQ(traceField(line, "tick"), e.tick);
-        EXPECT_EQ(traceField(line, "read"), e.tick + 2) << "the title and the instructions took reads 1 and 2";
-        EXPECT_EQ(traceField(line, "playerX"), e.x) << "tick " << e.tick;
-        EXPECT_EQ(traceField(line, "playerWalkingLeft"), e.walkingLeft) << "tick " << e.tick;
-        EXPECT_EQ(traceField(line, "playerWalkingRight"), e.walkingRight) << "tick " << e.tick;
+        EXPECT_EQ(traceNumber(line, "tick"), e.tick);
+        EXPECT_EQ(traceNumber(line, "read"), e.tick + 2) << "the title and the instructions took reads 1 and 2";
+        EXPECT_EQ(traceNumber(line, "playerX"), e.x) << "tick " << e.tick;
+        EXPECT_EQ(traceNumber(line, "playerWalkingLeft"), e.walkingLeft) << "tick " << e.tick;
+        EXPECT_EQ(traceNumber(line, "playerWalkingRight"), e.walkingRight) << "tick " << e.tick;
     }
     // Two pixels a tick, never more.
     for (size_t i = 1; i < trace.size(); ++i)
-        EXPECT_LE(std::abs(traceField(trace[i], "playerX") - traceField(trace[i - 1], "playerX")), 2);
+        EXPECT_LE(std::abs(traceNumber(trace[i], "playerX") - traceNumber(trace[i - 1], "playerX")), 2);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "platform/screen.h"
 #include "scene/building.h"
 #include "scene/figures.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ void drawScene() {
     startPlatform(host);
     game.playerX = 10;  // the raised hands reach row 1, the feet row 22
     game.playerY = 5;
-    drawPlayer(Pose::cheering1, 15);
-    setColor(14);
+    drawPlayer(Pose::cheering1, Colour::white);
+    setColor(Colour::yellow);
     drawGemAt(24, 15);
 }
 

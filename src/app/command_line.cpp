@@ -4,14 +4,15 @@
 #include <string_view>
 #include <utility>
 
-#include "app/shown_text.h"
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 const char kHelpText[] =
     "Usage: kelvora [OPTION]...\n"
     "Play KELVORA in a window, or run it without one for tests and tools.\n"
     "\n"
-    "  --keys FILE             feed the keystrokes of an input script (a replay)\n"
+    "  --keys FILE             play an input script (a recording) back: in the\n"
+    "                          window at the pace it was played\n"
     "  --record FILE           write every keystroke the game gets to FILE, as an\n"
     "                          input script that --keys plays back\n"
     "  --headless              no window and no pauses: the game runs flat out\n"
@@ -20,6 +21,15 @@ const char kHelpText[] =
     "                          given more than once\n"
     "  --trace FILE            write the game state at the end of every tick, one\n"
     "                          JSON object per line\n"
+    "  --fullscreen            start in fullscreen\n"
+    "  --scale N               the window starts N times 640 x 480 (640 x 350\n"
+    "                          with --square-pixels), N from 1 to 16\n"
+    "  --square-pixels         show each screen pixel square instead of in the\n"
+    "                          4:3 shape of the monitors of the time\n"
+    "  --integer-scaling       enlarge by whole multiples only, sharp, with black\n"
+    "                          borders, instead of smoothed to fill the window\n"
+    "  --pause-when-inactive   the game also stands still while the window has\n"
+    "                          no focus (it always does while minimised)\n"
     "  --renderer HOW          how the window gets its picture: 'software' (the\n"
     "                          processor scales it into the window), 'gpu' (the\n"
     "                          graphics card does) or 'auto' (the card unless its\n"
@@ -27,10 +37,24 @@ const char kHelpText[] =
     "  --stats                 at the end, print on stderr the ticks run, their\n"
     "                          mean and longest length, the pictures shown, how,\n"
     "                          and the processor time used\n"
-    "  --help                  show this help and exit\n"
+    "  -h, --help              show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
-    "An input script has one line per keystroke, 'NUMBER KEY': the key enters the\n"
+    "Keys in the game:\n"
+    "  LEFT, RIGHT             walk; at a hallway's end beside an open car, step\n"
+    "                          in; inside an open car, step out\n"
+    "  UP, DOWN                stop; at the centre panel, call a car up or down;\n"
+    "                          UP over a gem takes it\n"
+    "  1 .. 7                  inside a car, choose a floor\n"
+    "  ESC                     give up the game\n"
+    "  y, n, !                 at the end of a game: play again, quit, credits\n"
+    "\n"
+    "Keys of the window:\n"
+    "  F11, Alt+Enter          fullscreen and back\n"
+    "  Pause                   the game stands still until the next key\n"
+    "  ESC, Space              while a recording plays: end it, pause it\n"
+    "\n"
+    "Input scripts: one line per keystroke, 'NUMBER KEY': the key enters the\n"
     "keyboard buffer just before keyboard read NUMBER (reads count from 1; '+N'\n"
     "means N reads after the line before). KEY is ESC ENTER SPACE TAB BACKSPACE UP\n"
     "DOWN LEFT RIGHT or one printable character other than '#'; 'NUMBER END' stops\n"
@@ -56,7 +80,7 @@ const char kHelpText[] =
 
 namespace {
 
-enum class Takes { nothing, file, screenshot, renderer };
+enum class Takes { nothing, file, screenshot, renderer, scale };
 
 struct KnownOption {
     std::string_view name;
@@ -64,12 +88,24 @@ struct KnownOption {
 };
 
 constexpr KnownOption kOptions[] = {
-    {"--keys", Takes::file},        {"--record", Takes::file},
-    {"--trace", Takes::file},       {"--screenshot", Takes::screenshot},
-    {"--headless", Takes::nothing}, {"--help", Takes::nothing},
-    {"--version", Takes::nothing},  {"--renderer", Takes::renderer},
+    {"--keys", Takes::file},
+    {"--record", Takes::file},
+    {"--trace", Takes::file},
+    {"--screenshot", Takes::screenshot},
+    {"--headless", Takes::nothing},
+    {"--help", Takes::nothing},
+    {"--version", Takes::nothing},
+    {"--renderer", Takes::renderer},
     {"--stats", Takes::nothing},
+    {"--fullscreen", Takes::nothing},
+    {"--scale", Takes::scale},
+    {"--square-pixels", Takes::nothing},
+    {"--integer-scaling", Takes::nothing},
+    {"--pause-when-inactive", Takes::nothing},
 };
+
+// The largest whole multiple of the window's size: 10240 x 7680.
+constexpr int kLargestScale = 16;
 
 const KnownOption* findOption(std::string_view name) {
     for (const KnownOption& o : kOptions)
@@ -79,7 +115,7 @@ const KnownOption* findOption(std::string_view name) {
 
 ScreenshotRequest screenshot(std::string_view value) {
     const size_t eq = value.find('=');
-    if (eq == std::string_view::npos) throw UsageError("--screenshot needs WHEN=FILE, not " + quotedWord(value));
+    if (eq == std::string_view::npos) throw UsageError("--screenshot needs WHEN=FILE, not " + quoted(value));
     const std::string_view when = value.substr(0, eq);
     const std::string_view path = value.substr(eq + 1);
     ScreenshotRequest out{std::nullopt, std::string(path)};
@@ -88,7 +124,7 @@ ScreenshotRequest screenshot(std::string_view value) {
         const bool digits = !when.empty() && when.find_first_not_of("0123456789") == std::string_view::npos;
         const auto [end, error] = std::from_chars(when.data(), when.data() + when.size(), read);
         if (!digits || error != std::errc{} || read < 1)
-            throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quotedWord(when));
+            throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quoted(when));
         out.beforeRead = read;
     }
     if (path.empty())
@@ -101,7 +137,16 @@ RendererChoice renderer(std::string_view value) {
         {"auto", RendererChoice::automatic}, {"gpu", RendererChoice::gpu}, {"software", RendererChoice::software}};
     for (const auto& [name, choice] : kChoices)
         if (value == name) return choice;
-    throw UsageError("--renderer takes auto, gpu or software, not " + quotedWord(value));
+    throw UsageError("--renderer takes auto, gpu or software, not " + quoted(value));
+}
+
+int scale(std::string_view value) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc{} || end != value.data() + value.size() || n < 1 || n > kLargestScale)
+        throw UsageError("--scale takes a whole number from 1 to " + std::to_string(kLargestScale) + ", not " +
+                         quoted(value));
+    return n;
 }
 
 void setOnce(std::optional<std::string>& slot, std::string_view option, std::string value) {
@@ -115,22 +160,28 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine out;
     Options& o = out.options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quotedWord(arg));
+        const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : std::string_view(args[i]);
+        if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quoted(arg));
 
         // --name VALUE or --name=VALUE
         const size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         const KnownOption* known = findOption(name);
-        if (!known) throw UsageError("unknown option " + quotedWord(name) + " (kelvora --help lists the options)");
+        if (!known) throw UsageError("unknown option " + quoted(name) + " (kelvora --help lists the options)");
 
         std::string value;
         if (known->takes == Takes::nothing) {
             if (eq != std::string_view::npos) throw UsageError(std::string(name) + " takes no value");
         } else {
-            const std::string_view what = known->takes == Takes::file         ? " needs a file name"
-                                          : known->takes == Takes::screenshot ? " needs WHEN=FILE"
-                                                                              : " needs auto, gpu or software";
+            constexpr std::pair<Takes, std::string_view> kNeeds[] = {
+                {Takes::file, " needs a file name"},
+                {Takes::screenshot, " needs WHEN=FILE"},
+                {Takes::renderer, " needs auto, gpu or software"},
+                {Takes::scale, " needs a whole number"},
+            };
+            std::string_view what;
+            for (const auto& [takes, needs] : kNeeds)
+                if (takes == known->takes) what = needs;
             if (eq != std::string_view::npos) {
                 value = arg.substr(eq + 1);
             } else if (i + 1 < args.size() && !std::string_view(args[i + 1]).starts_with("--")) {
@@ -163,6 +214,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             o.window.renderer = renderer(value);
         else if (name == "--stats")
             o.stats = true;
+        else if (name == "--fullscreen")
+            o.window.fullscreen = true;
+        else if (name == "--scale")
+            o.window.scale = scale(value);
+        else if (name == "--square-pixels")
+            o.window.shape = PixelShape::square;
+        else if (name == "--integer-scaling")
+            o.window.integerScaling = true;
+        else if (name == "--pause-when-inactive")
+            o.window.pauseWhenInactive = true;
     }
     return out;
 }

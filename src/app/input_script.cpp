@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "app/key_names.h"
-#include "app/shown_text.h"
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 namespace {
@@ -26,6 +26,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Game time after END: "+40000ns".
 constexpr std::string_view kNanoseconds = "ns";
 constexpr int64_t kLongestGameTime = std::numeric_limits<int64_t>::max() / 4;
+constexpr int64_t kLongestWait = 24 * 3600 * 1000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -61,6 +62,12 @@ public:
         if (ended_) fail("nothing but comments may follow END (line " + std::to_string(endLine_) + ")");
         const long read = readNumber(words[0]);
         if (words.size() == 1) fail("a key must follow the read number");
+        previousLine_ = lineNumber;
+        if (words[1] == "WAIT" || words[1] == "CHECK") {
+            note(read, words);
+            previousRead_ = read;
+            return;
+        }
         ScriptLine out{read, std::nullopt, lineNumber, std::nullopt};
         size_t used = 2;
         if (words[1] == "END") {
@@ -70,11 +77,9 @@ public:
         } else {
             out.key = key(words[1]);
         }
-        if (words.size() > used)
-            fail("unexpected " + quotedWord(words[used]) + " after the key (a comment starts with #)");
+        if (words.size() > used) fail("unexpected " + quoted(words[used]) + " after the key (a comment starts with #)");
         script_.lines.push_back(out);
         previousRead_ = read;
-        previousLine_ = lineNumber;
     }
 
     InputScript finish() {
@@ -91,7 +96,7 @@ private:
         if (!allDigits(digits)) {
             if (word.front() == '-' && allDigits(word.substr(1)))
                 fail("read numbers start at 1, not " + shownText(word, kShownWordLength));
-            fail(quotedWord(word) + " is not a read number (NUMBER or +NUMBER)");
+            fail(quoted(word) + " is not a read number (NUMBER or +NUMBER)");
         }
         long value = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -115,7 +120,7 @@ private:
         std::string_view digits = word.substr(1);
         const bool inNanoseconds = digits.ends_with(kNanoseconds);
         if (inNanoseconds) digits.remove_suffix(kNanoseconds.size());
-        if (!inNanoseconds || !allDigits(digits)) fail(quotedWord(word) + " is not a game time after END (+NUMBERns)");
+        if (!inNanoseconds || !allDigits(digits)) fail(quoted(word) + " is not a game time after END (+NUMBERns)");
         int64_t nanos = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), nanos);
         if (error != std::errc{} || nanos > kLongestGameTime)
@@ -123,12 +128,38 @@ private:
         return nanos;
     }
 
+    // "WAIT MILLISECONDS" or "CHECK SCREEN STATE", after the read number.
+    void note(long read, const std::vector<std::string_view>& words) {
+        const size_t wanted = words[1] == "WAIT" ? 3 : 4;
+        if (words.size() < wanted)
+            fail(words[1] == "WAIT" ? "WAIT needs the milliseconds the game stood waiting"
+                                    : "CHECK needs two hashes of 16 hexadecimal digits");
+        if (words.size() > wanted) fail("unexpected " + quoted(words[wanted]) + " (a comment starts with #)");
+        if (words[1] == "WAIT") {
+            int64_t millis = 0;
+            const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), millis);
+            if (!allDigits(words[2]) || error != std::errc{} || millis > kLongestWait)
+                fail(quoted(words[2]) + " is not a wait in milliseconds (at most a day)");
+            script_.waitMillis[read] = millis;
+            return;
+        }
+        script_.checks.push_back({read, hash(words[2]), hash(words[3]), lineNumber_});
+    }
+
+    uint64_t hash(std::string_view word) const {
+        uint64_t value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+        if (word.size() != 16 || error != std::errc{} || end != word.data() + word.size())
+            fail(quoted(word) + " is not a hash of 16 hexadecimal digits");
+        return value;
+    }
+
     Keystroke key(std::string_view word) const {
         if (const auto k = keystrokeNamed(word)) return *k;
         const std::string_view meant = nameInOtherCase(word);
         if (!meant.empty())
-            fail("unknown key " + quotedWord(word) + " (key names are upper case: " + std::string(meant) + ")");
-        fail("unknown key " + quotedWord(word) +
+            fail("unknown key " + quoted(word) + " (key names are upper case: " + std::string(meant) + ")");
+        fail("unknown key " + quoted(word) +
              " (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN LEFT RIGHT END or one printable character)");
     }
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shown_text.h"
+#include "app/messages.h"
 
 bool LineFile::check(bool done) {
     if (!done && ok_) {
         const int error = errno ? errno : EIO;
-        std::fprintf(stderr, "kelvora: %s: cannot write: %s\n", shownText(path()).c_str(), std::strerror(error));
+        warn(path(), std::string("cannot write: ") + std::strerror(error));
         ok_ = false;
     }
     return ok_;

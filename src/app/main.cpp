@@ -7,28 +7,20 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "app/run.h"
 #include "app/usage_error.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/signals.h"
-
-#if defined(KELVORA_WINDOW) && KELVORA_WINDOW
-#include "platform/host/sdl_host.h"
-#else
-#include "app/no_display_host.h"
-#endif
+#include "platform/host/window_host.h"
 
 namespace {
 
 std::unique_ptr<Host> realHost(const Options& options) {
     if (options.headless) return std::make_unique<HeadlessHost>();
-#if defined(KELVORA_WINDOW) && KELVORA_WINDOW
-    auto window = std::make_unique<SdlHost>(options.window);
-    if (options.keysPath) window->ignoreTypedKeys();
-    return window;
-#else
-    return std::make_unique<NoDisplayHost>();
-#endif
+    WindowOptions window = options.window;
+    window.typedKeys = !options.keysPath;
+    return makeWindowHost(window);
 }
 
 }  // namespace
@@ -49,13 +41,13 @@ int main(int argc, char** argv) {
         installSignalHandlers();
         return runGame(*host, plan);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kelvora: %s\n", e.what());
+        warn(e.what());
         return e.status();
     } catch (const std::bad_alloc&) {
-        std::fputs("kelvora: out of memory\n", stderr);
+        warn("out of memory");
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kelvora: %s\n", e.what());
+        warn(e.what());
         return 1;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/line_file.h"
+#include "app/run_digest.h"
 #include "platform/keyboard.h"
 
 class Recorder {
@@ -18,6 +19,11 @@ public:
     void begin();
     // A keystroke that must be in the buffer before read `read`.
     void keystroke(long read, Keystroke k);
+    // The game stood this long at read `read`, waiting for its key.
+    void wait(long read, int64_t millis);
+    // The screen and the game state just before read `read`, or where the
+    // run ended when `read` is the END's.
+    void check(long read, const RunDigest& digest);
     // The run stopped just before read `endRead`, or would have gone on
     // with it, or stopped `afterNanos` of game time after the read before it
     // began: writes the END line and closes the file. True when every line

@@ -43,6 +43,7 @@ RunPlan prepareRun(const Options& options) {
     else if (options.headless)
         plan.script = InputScript{};  // no keys at all: the run ends before read 1
     plan.endWhenInputRunsOut = options.headless;
+    plan.holdsWaits = options.keysPath && !options.headless;
     refuseCollisions(options);
     if (options.tracePath) plan.trace = checkOutput(*options.tracePath);
     if (options.recordPath) plan.recording = checkOutput(*options.recordPath);
@@ -62,10 +63,10 @@ int runGame(Host& real, RunPlan& plan) {
     } catch (const ProcessEnd& end) {
         status = end.status;
     } catch (const std::bad_alloc&) {
-        std::fputs("kelvora: out of memory\n", stderr);
+        warn("out of memory");
         status = 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kelvora: %s\n", e.what());
+        warn(e.what());
         status = 1;
     }
     return session.finish(status);

@@ -3,7 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/session_host.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 // Loads the script and checks every output, and makes nothing. Throws
 // UsageError, before anything has run: status 2 for a bad script or two

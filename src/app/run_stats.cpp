@@ -52,9 +52,9 @@ std::string RunStats::summary(const HostReport& host) const {
     };
     char text[512];
     std::snprintf(text, sizeof text,
-                  "kelvora: stats: ticks run      %ld (mean %.2f ms, longest %.2f ms; game time %.2f ms)\n"
-                  "kelvora: stats: pictures shown %ld, presenter %s\n"
-                  "kelvora: stats: processor time %.2f s in %.2f s, %.1f%% of a core\n",
+                  "stats: ticks run      %ld (mean %.2f ms, longest %.2f ms; game time %.2f ms)\n"
+                  "stats: pictures shown %ld, presenter %s\n"
+                  "stats: processor time %.2f s in %.2f s, %.1f%% of a core",
                   ticks_, perTick(timedMicros_), double(longestMicros_) / 1000, perTick(timedGameMicros_),
                   host.pictures, host.presenter.c_str(), cpu, wall, wall > 0 ? 100 * cpu / wall : 0.0);
     return text;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 class RunStats {
 public:
@@ -15,7 +15,7 @@ public:
     void tickEnded(int gameNumber);
     // A read had to wait for a key: the tick it is in is not a tick of play.
     void waited() { waited_ = true; }
-    // The block of lines for stderr.
+    // The lines for stderr, without the program's name.
     std::string summary(const HostReport& host) const;
 
 private:

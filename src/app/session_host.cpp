@@ -2,20 +2,41 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "app/messages.h"
 #include "app/png_writer.h"
-#include "app/shown_text.h"
 #include "platform/graphics.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "platform/virtual_clock.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
+
+namespace {
+
+// A recording notes the screen and the game state this often, in reads.
+constexpr long kCheckEvery = 1000;
+// A wait of a hand-written script, with no WAIT line, in the window.
+constexpr int64_t kUnnotedWaitMillis = 1000;
+
+int64_t realMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan) {
-    if (plan_.script) feed_.emplace(plan_.script->lines);
+    if (plan_.script) {
+        feed_.emplace(plan_.script->lines);
+        const std::vector<ScriptLine>& lines = plan_.script->lines;
+        const std::vector<ScriptCheck>& checks = plan_.script->checks;
+        if (!lines.empty() && !lines.back().key && !checks.empty() && checks.back().read == lines.back().read)
+            finalCheck_ = &checks.back();
+    }
     for (const Screenshot& s : plan_.screenshots)
         if (s.beforeRead) beforeReads_.push_back(s);
     std::stable_sort(beforeReads_.begin(), beforeReads_.end(),
@@ -42,7 +63,10 @@ void SessionHost::openOutputs() {
         if (f && !f->putInPlace()) throw ProcessEnd{1};
     if (recorder_) {
         recorder_->begin();
-        setKeystrokeObserver([this](long read, Keystroke k) { recorder_->keystroke(read, k); });
+        setKeystrokeObserver([this](long read, Keystroke k) {
+            noteWait();  // before the key that ended it, so the reads stay in order
+            recorder_->keystroke(read, k);
+        });
     }
     started_ = true;
 }
@@ -73,11 +97,14 @@ void SessionHost::beforeRead(long read) {
     inRead_ = true;
     endOnWriteError();
     readBeganAt_ = virtualNanos();
+    if (recorder_ && read % kCheckEvery == 0) recorder_->check(read, checkDigest());
+    compareChecks(read);
     // The screen as the game left it for this read, before anything is fed.
     for (; nextShot_ < beforeReads_.size() && *beforeReads_[nextShot_].beforeRead <= read; ++nextShot_)
         screenshot(beforeReads_[nextShot_]);
     inner_.beforeRead(read);
     if (feed_) {
+        holdWait(read);
         if (feed_->feedUpTo(read)) throw ProcessEnd{0};
         // Without a window nobody can type: once the script has nothing more to
         // give and the buffer is empty, no key can ever come, and a game that
@@ -96,7 +123,10 @@ void SessionHost::awaitKeystroke(long read) {
         // A script does not wait for anyone: its next key is typed at once.
         if (!feed_->feedNext()) throw ProcessEnd{0};
     } else {
+        waitingRead_ = read;
+        waitStartedAt_ = realMicros();
         inner_.awaitKeystroke(read);
+        noteWait();
     }
     endOnWriteError();  // the key that ended the wait could not be recorded
     inRead_ = false;
@@ -108,6 +138,55 @@ void SessionHost::waitUntil(int64_t virtualMicros) {
     // when drawing or a pause carries it there).
     if (endAt_ && virtualNanos() >= *endAt_) throw ProcessEnd{0};
     inner_.waitUntil(virtualMicros);
+}
+
+// A replay somebody watches stands at each waiting screen as long as the
+// recorded game did, before the script's key comes. A hand-written script
+// says nothing of its waits: each one stands a second. A recording notes
+// every wait that took time.
+void SessionHost::holdWait(long read) {
+    if (!plan_.holdsWaits || !readWaits() || feed_->exhausted()) return;
+    const auto& waits = plan_.script->waitMillis;
+    const auto noted = waits.find(read);
+    const int64_t millis = noted != waits.end() ? noted->second : waits.empty() ? kUnnotedWaitMillis : 0;
+    waitingRead_ = read;
+    waitStartedAt_ = realMicros();
+    inner_.holdWait(read, 1000 * millis);
+    noteWait();  // a recording of the replay holds the waits the replay held
+}
+
+// The screen and the state a check line holds. The tick counts stay out: a
+// run stopped by a write error just after a tick ended replays to the same
+// moment of game time, before the tick's end is counted.
+RunDigest SessionHost::checkDigest() { return RunDigester{}.digest(); }
+
+// A wait of a millisecond or more goes into the recording; a host that
+// nobody watches never waits that long.
+void SessionHost::noteWait() {
+    if (!waitingRead_) return;
+    const int64_t millis = (realMicros() - waitStartedAt_ + 500) / 1000;
+    if (recorder_ && millis > 0) recorder_->wait(*waitingRead_, millis);
+    waitingRead_.reset();
+}
+
+void SessionHost::compareChecks(long read) {
+    if (!plan_.script) return;
+    const std::vector<ScriptCheck>& checks = plan_.script->checks;
+    for (; nextCheck_ < checks.size() && checks[nextCheck_].read <= read; ++nextCheck_)
+        if (&checks[nextCheck_] != finalCheck_ && checks[nextCheck_].read == read) compare(checks[nextCheck_]);
+}
+
+// A replay that no longer shows what the recording saw plays another game
+// from here on: it stops, and says between which checks it went astray.
+void SessionHost::compare(const ScriptCheck& check) {
+    const RunDigest now = checkDigest();
+    if (now.screen == check.screen && now.state == check.state) {
+        lastCheckedRead_ = check.read;
+        return;
+    }
+    warn(plan_.script->path,
+         "replay diverged between reads " + std::to_string(lastCheckedRead_) + " and " + std::to_string(check.read));
+    throw ProcessEnd{kDivergedStatus};
 }
 
 void SessionHost::tickEnded(int gameNumber, int tickNumber) {
@@ -127,19 +206,29 @@ void SessionHost::screenshot(const Screenshot& shot) {
         if (!written) why = std::string("cannot write: ") + std::strerror(errno ? errno : EIO);
     }
     if (written) return;
-    std::fprintf(stderr, "kelvora: %s: %s\n", shownText(shot.target.path).c_str(), why.c_str());
+    warn(shot.target.path, why);
     outputFailed_ = true;
 }
 
 int SessionHost::finish(int status) {
     setKeystrokeObserver(nullptr);
+    const HostReport report = inner_.report();
+    if (!report.noDisplay.empty()) warn("no display: " + report.noDisplay);
     // A run refused before the game reached its screen leaves no file at all.
     if (!started_) return status;
+    // A replay that reached its END ends where the recorded run ended.
+    if (status == 0 && finalCheck_) {
+        try {
+            compare(*finalCheck_);
+        } catch (const ProcessEnd& end) {
+            status = end.status;
+        }
+    }
     for (const Screenshot& s : plan_.screenshots)
         if (!s.beforeRead) screenshot(s);
     for (size_t i = nextShot_; i < beforeReads_.size(); ++i) {
-        std::fprintf(stderr, "kelvora: %s: not written: the run ended before read %ld\n",
-                     shownText(beforeReads_[i].target.path).c_str(), *beforeReads_[i].beforeRead);
+        warn(beforeReads_[i].target.path,
+             "not written: the run ended before read " + std::to_string(*beforeReads_[i].beforeRead));
         outputFailed_ = true;
     }
     // A run that ended inside read N stopped before read N did anything the
@@ -147,11 +236,13 @@ int SessionHost::finish(int status) {
     // ended between reads N - 1 and N stopped some game time after read N - 1
     // began, which the END line gives.
     if (recorder_) {
+        noteWait();  // the run ended while a read stood waiting: the window closed
+        recorder_->check(inRead_ ? readsStarted() : readsStarted() + 1, checkDigest());
         const bool ended = inRead_ ? recorder_->finish(readsStarted(), std::nullopt)
                                    : recorder_->finish(readsStarted() + 1, virtualNanos() - readBeganAt_);
         if (!ended) outputFailed_ = true;
     }
     if (trace_ && !trace_->close()) outputFailed_ = true;
-    if (plan_.stats) std::fputs(plan_.stats->summary(inner_.report()).c_str(), stderr);
+    if (plan_.stats) warn(plan_.stats->summary(report));
     return status == 0 && outputFailed_ ? 1 : status;
 }

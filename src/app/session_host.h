@@ -10,10 +10,14 @@
 #include "app/input_script.h"
 #include "app/output_file.h"
 #include "app/recorder.h"
+#include "app/run_digest.h"
 #include "app/run_stats.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
+
+// The exit status of a replay that no longer shows what its recording saw.
+constexpr int kDivergedStatus = 3;
 
 struct Screenshot {
     std::optional<long> beforeRead;  // none: at the end of the run
@@ -25,6 +29,7 @@ struct Screenshot {
 struct RunPlan {
     std::optional<InputScript> script;  // none: the real host supplies the keys
     bool endWhenInputRunsOut = false;   // nobody can type (headless)
+    bool holdsWaits = false;            // a replay somebody watches: each wait as long as it was
     std::vector<Screenshot> screenshots;
     std::optional<OutputTarget> trace, recording;
     std::optional<RunStats> stats;  // --stats
@@ -65,6 +70,12 @@ private:
     void endOnWriteError();
     void armEndBetweenReads(long lastRead);
     void screenshot(const Screenshot& shot);
+    // The script's check lines at this read, but the one for the end.
+    void compareChecks(long read);
+    void compare(const ScriptCheck& check);
+    void noteWait();
+    void holdWait(long read);
+    static RunDigest checkDigest();
 
     Host& inner_;
     RunPlan& plan_;
@@ -78,4 +89,10 @@ private:
     int64_t readBeganAt_ = 0;       // game time when the last read began
     std::optional<int64_t> endAt_;  // the script's END between reads, in game time
     bool outputFailed_ = false;
+
+    size_t nextCheck_ = 0;
+    const ScriptCheck* finalCheck_ = nullptr;  // the one at the END's read, compared as the run ends
+    long lastCheckedRead_ = 1;                 // the read of the last check that matched
+    std::optional<long> waitingRead_;          // the read that stands waiting, until its key comes
+    int64_t waitStartedAt_ = 0;                // real time, microseconds
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/line_file.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 // {"game":1,"tick":1,"read":1512,"leftCar":{"floor":0,...},...}
 std::string traceLine(int gameNumber, int tickNumber, long read, const GameState& state);

@@ -1,12 +1,12 @@
 // A run refused before anything ran: a bad command line or input script
-// (status 2), or an output that cannot be written (status 1). main prints
-// "kelvora: " and the message, and exits with the status.
+// (status 2), or an output that cannot be written (status 1). main warns
+// with the message and exits with the status.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-#include "app/shown_text.h"
+#include "app/messages.h"
 
 class UsageError : public std::runtime_error {
 public:

@@ -4,7 +4,8 @@
 
 #include "elevators/call_table.h"
 #include "elevators/car.h"
-#include "shell/game_state.h"
+#include "scene/lamps.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -19,14 +20,26 @@ struct Heading {
     int hallCall;  // the hall call a car heading this way serves
     i16 endFloor;  // the floor index where this heading must turn
     i16 lanternColour;
-    void (*drawLantern)(const CarSide&, i16);
+    void (*drawLantern)(const Shaft&, i16 colour, i16 floor);
     i16 GameState::*extremeCall;  // the farthest hall call of this heading: lowest UP, highest DOWN
 };
 
-constexpr Heading kUp{+1, &Car::headingUp, &Car::movingUp,          upCall, kTopFloor,
-                      10, drawUpLantern,   &GameState::lowestUpCall};
-constexpr Heading kDown{-1, &Car::headingDown, &Car::movingDown,           downCall, kBottomFloor,
-                        12, drawDownLantern,   &GameState::highestDownCall};
+constexpr Heading kUp{.towardTop = +1,
+                      .flag = &Car::headingUp,
+                      .moving = &Car::movingUp,
+                      .hallCall = upCall,
+                      .endFloor = kTopFloor,
+                      .lanternColour = Colour::lightGreen,
+                      .drawLantern = drawUpLantern,
+                      .extremeCall = &GameState::lowestUpCall};
+constexpr Heading kDown{.towardTop = -1,
+                        .flag = &Car::headingDown,
+                        .moving = &Car::movingDown,
+                        .hallCall = downCall,
+                        .endFloor = kBottomFloor,
+                        .lanternColour = Colour::lightRed,
+                        .drawLantern = drawDownLantern,
+                        .extremeCall = &GameState::highestDownCall};
 
 const Heading& opposite(const Heading& h) { return h.towardTop > 0 ? kDown : kUp; }
 
@@ -41,7 +54,7 @@ bool scanToward(const Car& car, const Heading& h, int column) {
     const int step = -h.towardTop;  // floor indices run against floor numbers
     for (game.scanFloor = static_cast<i16>(car.floor + step); game.scanFloor > -1 && game.scanFloor < 7;
          game.scanFloor = static_cast<i16>(game.scanFloor + step))
-        if (game.callTable[7 - game.scanFloor][column] == 1) return true;
+        if (game.callTable[callRow(game.scanFloor)][column] == 1) return true;
     return false;
 }
 
@@ -62,12 +75,12 @@ void openHere(Car& car) {
 
 // The lantern shows the heading the car leaves with: at the end of the shaft
 // the heading turns.
-void lightLanternFor(const CarSide& side, Car& car, const Heading& h) {
+void lightLanternFor(const Shaft& shaft, Car& car, const Heading& h) {
     if (car.floor != h.endFloor) {
-        h.drawLantern(side, h.lanternColour);
+        h.drawLantern(shaft, h.lanternColour, car.floor);
     } else {
         const Heading& back = opposite(h);
-        back.drawLantern(side, back.lanternColour);
+        back.drawLantern(shaft, back.lanternColour, car.floor);
         setHeading(car, back);
     }
 }
@@ -76,73 +89,78 @@ void lightLanternFor(const CarSide& side, Car& car, const Heading& h) {
 bool ahead(const Heading& h, int n, int call) { return (call - n) * h.towardTop > 0; }
 
 // One decision of a car at rest heading h; true when it opened or set off.
-bool decide(const CarSide& side, Car& car, const Heading& h) {
+bool decide(const Shaft& shaft, Car& car, const Heading& h) {
     const Heading& back = opposite(h);
-    const int n = 7 - car.floor, m = 7 - (game.*side.other).floor;
-    const int req = side.requestColumn;
+    const int n = callRow(car.floor), m = callRow(carOf(otherShaft(shaft)).floor);
+    const int req = shaft.car.requestColumn;
     auto& row = game.callTable[n];
 
-    // 1. A request of its own, or a hall call of its heading, here.
+    // A request of its own, or a hall call of its heading, at this floor: open.
     if (row[req] == 1 || row[h.hallCall] == 1) {
         row[req] = 0;
         row[h.hallCall] = 0;
         openHere(car);
-        lightLanternFor(side, car, h);
+        lightLanternFor(shaft, car, h);
         return true;
     }
-    // 2, 3. Own requests come first: ahead, then behind.
+    // Its riders' requests come before any hall call: those ahead, then
+    // those behind.
     if (scanToward(car, h, req)) return go(car, h), true;
     if (scanToward(car, back, req)) return goTurning(car, back), true;
 
-    // 4.
+    // The hall calls decide the rest, by the farthest of each direction.
     findLowestUpCall();
     findHighestDownCall();
     const int own = game.*h.extremeCall, other = game.*back.extremeCall;
 
-    // 5. The farthest call of the other direction is here: turn and open.
+    // The farthest call of the other direction is at this floor: turn and open.
     if (row[back.hallCall] == 1 && n == other) {
         row[back.hallCall] = 0;
         setHeading(car, back);
         openHere(car);
-        lightLanternFor(side, car, back);
+        lightLanternFor(shaft, car, back);
         return true;
     }
-    // 6. At least as near as the other car to the farthest call of its heading.
+    // At least as near as the other car to the farthest call of its heading:
+    // go for the calls of its heading ahead, or turn back toward that call.
     if (own > 0 && std::abs(n - own) <= std::abs(m - own)) {
         if (scanToward(car, h, h.hallCall)) return go(car, h), true;
         if (ahead(back, n, own)) return goTurning(car, back), true;
     }
-    // 7. Strictly nearer to the farthest call of the other direction.
+    // Strictly nearer than the other car to the farthest call of the other
+    // direction: go on toward it, or turn back for those calls behind.
     if (other > 0 && std::abs(n - other) < std::abs(m - other)) {
         if (ahead(h, n, other)) return go(car, h), true;
         if (scanToward(car, back, back.hallCall)) return goTurning(car, back), true;
     }
-    // 8 .. 11. Whatever the other car does.
+    // Whatever the other car does: calls of its heading ahead, then the
+    // farthest call of its heading behind, the farthest of the other direction
+    // ahead, and last the other direction's calls behind.
     if (scanToward(car, h, h.hallCall)) return go(car, h), true;
     if (own > 0 && ahead(back, n, own)) return goTurning(car, back), true;
     if (other > 0 && ahead(h, n, other)) return go(car, h), true;
     if (scanToward(car, back, back.hallCall)) return goTurning(car, back), true;
-    // 12. Nothing to do: stay.
+    // Nothing to do: stay.
     return false;
 }
 
-void carTick(const CarSide& side) {
-    Car& car = game.*side.self;
+void carTick(const Shaft& shaft) {
+    Car& car = carOf(shaft);
     if (car.doorsOpen != 0 || car.doorsClosing != 0) {
         if (car.doorsOpen == 1)
-            doorsOpenStep(side);
+            doorsOpenStep(shaft);
         else if (car.doorsClosing == 1)
-            doorsCloseStep(side);
+            doorsCloseStep(shaft);
         return;
     }
-    if (car.ready == 1 && decide(side, car, car.headingUp == 1 ? kUp : kDown)) return;
+    if (car.ready == 1 && decide(shaft, car, car.headingUp == 1 ? kUp : kDown)) return;
     if (car.movingUp == 1)
-        travelUpStep(side);
+        travelUpStep(shaft);
     else if (car.movingDown == 1)
-        travelDownStep(side);
+        travelDownStep(shaft);
 }
 
 }  // namespace
 
-void leftCarTick() { carTick(kLeftCar); }
-void rightCarTick() { carTick(kRightCar); }
+void leftCarTick() { carTick(kLeftShaft); }
+void rightCarTick() { carTick(kRightShaft); }

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/process_end.h"
 #include "platform/virtual_clock.h"
 

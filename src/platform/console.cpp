@@ -1,6 +1,6 @@
 #include "platform/console.h"
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/process_end.h"
 
 void printText(const char* text) { host().writeStdout(text); }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/graphics_state.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/virtual_clock.h"
 

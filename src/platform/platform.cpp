@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/graphics_state.h"
-#include "platform/host/host.h"
+#include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/random_state.h"
 #include "platform/screen.h"

@@ -1,5 +1,5 @@
 #include "platform/probe.h"
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 void tickEnded(int gameNumber, int tickNumber) { host().tickEnded(gameNumber, tickNumber); }

@@ -4,4 +4,3 @@
 void mainRoutine();  // video check, title, then one game after another
 void setUpGame();
 void tick();
-void clearScreen();

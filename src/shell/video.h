@@ -1,6 +1,4 @@
-// The display check at start and the program's end.
+// The display check at the program's start.
 #pragma once
 
 void checkVideo();
-[[noreturn]] void exitProgram();
-void resetScreen();

@@ -18,7 +18,7 @@
 #include "platform/platform.h"
 #include "platform/process_end.h"
 #include "shell/game_loop.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/monkey_host.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 class GameTest : public ::testing::Test {
 protected:

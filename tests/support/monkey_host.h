@@ -48,12 +48,12 @@ struct MonkeyHost : HeadlessHost {
         if (mischief.bursts && random() % 500 == 0)
             for (int n = kKeyboardBufferSize + 1 + random() % 30; n > 0; --n) pushKeystroke(anyKey());
         if (lastTick > 6000 && !gaveUp) {  // a game that goes on too long is given up
-            pushKeystroke({27, 0});
+            pushKeystroke({kKeyEsc, 0});
             gaveUp = true;
         }
     }
     void awaitKeystroke(long) override {
-        const bool losePromptShown = pixelAt(240, 140) == 4;
+        const bool losePromptShown = pixelAt(240, 140) == Colour::red;
         if (!losePromptShown) {  // the instructions, or the farewell
             pushKeystroke({' ', 0});
             return;

@@ -12,12 +12,11 @@
 #include "player/player.h"
 #include "scene/building.h"
 #include "scene/figures.h"
+#include "scene/geometry.h"
 #include "shell/game_loop.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
-
-constexpr Keystroke kLeftKey{0, kScanLeft}, kRightKey{0, kScanRight}, kUpKey{0, kScanUp}, kDownKey{0, kScanDown};
-constexpr Keystroke charKey(char c) { return {static_cast<uint8_t>(c), 0}; }
+#include "support/keys.h"
 
 // Keys for reads that must wait, in order; none left ends the run. It keeps
 // the picture the player saw at the last wait.
@@ -53,7 +52,7 @@ protected:
         erasePlayer(8);
         game.playerFloor = floor;
         game.playerX = x;
-        game.playerY = static_cast<int16_t>(50 * floor + 30);
+        game.playerY = static_cast<int16_t>(floorY(floor) + 30);
         drawPlayer(Pose::standing, game.playerColor);
     }
     // One tick with the key typed before it (or none).

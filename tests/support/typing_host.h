@@ -5,12 +5,17 @@
 
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/host/headless_host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 
 struct TypingHost : HeadlessHost {
+    TypingHost() = default;
+    TypingHost(std::multimap<long, Keystroke> keys, std::deque<Keystroke> waited, long close)
+        : typed(std::move(keys)), answers(std::move(waited)), closeAt(close) {}
+
     std::multimap<long, Keystroke> typed;  // pushed as read N begins
     std::deque<Keystroke> answers;         // one per waiting read; none left closes the window
     long closeAt = 0;

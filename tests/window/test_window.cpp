@@ -18,60 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace window_test;
 
-// The palette index a window pixel shows, or -1 for a blend of two.
-int paletteIndexOf(Rgb c) {
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t p = kEgaPalette[i];
-        if (std::abs(c.r - int(p >> 16)) < 8 && std::abs(c.g - int((p >> 8) & 0xFF)) < 8 &&
-            std::abs(c.b - int(p & 0xFF)) < 8)
-            return i;
-    }
-    return -1;
-}
-
-// The palette index shown at the middle of screen pixel (x, y).
-int screenColourAt(const Picture& pic, double x, double y) {
-    const Placement at = expectedPlacement(pic.width, pic.height);
-    return paletteIndexOf(pic.at(nearest(at.x(x)), nearest(at.y(y))));
-}
-
-struct GameWindow {
-    VirtualDisplay display;
-    std::optional<Child> game;
-    Display* x = nullptr;
-    std::optional<Window> window;
-
-    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1) {
-        if (display.name().empty()) return;
-        args.insert(args.begin(), KELVORA_BINARY);
-        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}), -1,
-                     false, -1, stderrFd);
-        x = XOpenDisplay(display.name().c_str());
-        if (x) window = waitForWindow(x);
-        if (window) XSetInputFocus(x, *window, RevertToParent, CurrentTime);
-    }
-    ~GameWindow() {
-        if (x) XCloseDisplay(x);
-    }
-    std::string problem() const {
-        if (display.name().empty()) return "Xvfb (" KELVORA_XVFB ") did not start";
-        if (!x) return "cannot open display " + display.name();
-        if (!window) return "no window titled KELVORA";
-        return "";
-    }
-    Picture picture() const { return grab(x, *window); }
-    // Closed the way a desktop closes it: the wait status.
-    std::optional<int> close() {
-        askToClose(x, *window);
-        // Guard against a hang; closing takes a few milliseconds.
-        return game->waitForExit(10000ms);
-    }
-};
-
-bool endedWithStatus0(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
-
 // Both presenters show the same picture.
 class Presenter : public testing::TestWithParam<std::string> {};
 
@@ -190,10 +136,16 @@ TEST(Window, WithoutADisplayPrintsTheRefusalAndEndsWithStatus1) {
         const char* what;
         const char* driver;  // SDL_VIDEODRIVER, or none
         bool xDisplay;
+        const char* unreachable;  // DISPLAY when it names no server, or none
+        const char* cause;        // the line on stderr
     } cases[] = {
-        {"no X display and no Wayland compositor", nullptr, false},
-        {"SDL_VIDEODRIVER=dummy", "dummy", true},
-        {"SDL_VIDEODRIVER=offscreen", "offscreen", true},
+        {"no X display and no Wayland compositor", nullptr, false, nullptr,
+         "kelvora: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        {"DISPLAY names no server", nullptr, false, ":999", "kelvora: no display: cannot open ':999'\n"},
+        {"SDL_VIDEODRIVER=dummy", "dummy", true, nullptr,
+         "kelvora: no display: SDL's dummy driver shows nothing on a screen\n"},
+        {"SDL_VIDEODRIVER=offscreen", "offscreen", true, nullptr,
+         "kelvora: no display: SDL's offscreen driver shows nothing on a screen\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,32 +154,32 @@ TEST(Window, WithoutADisplayPrintsTheRefusalAndEndsWithStatus1) {
             display.emplace();
             ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
         }
-        int out[2];
+        int out[2], err[2];
         ASSERT_EQ(pipe(out), 0);
+        ASSERT_EQ(pipe(err), 0);
         // No Wayland compositor to fall back on: the runtime directory where
         // one would have its socket is an empty one.
         char runtime[] = "/tmp/kelvora-no-display-XXXXXX";
         ASSERT_NE(mkdtemp(runtime), nullptr);
         std::vector<std::string> added = {std::string("XDG_RUNTIME_DIR=") + runtime};
         if (display) added.push_back("DISPLAY=" + display->name());
+        if (c.unreachable) added.push_back(std::string("DISPLAY=") + c.unreachable);
         if (c.driver) added.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
         Child game({KELVORA_BINARY},
-                   environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}, added), out[1]);
+                   environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}, added), out[1],
+                   false, -1, err[1]);
         close(out[1]);
-        std::string printed;
-        char buffer[256];
-        pollfd p{out[0], POLLIN, 0};
-        // Guard: the refusal comes at once.
-        while (poll(&p, 1, 10000) == 1) {
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            printed.append(buffer, static_cast<size_t>(n));
-        }
+        close(err[1]);
+        const std::string printed = readUntilClosed(out[0]);
+        const std::string complaint = readUntilClosed(err[0]);
         close(out[0]);
+        close(err[0]);
         const std::optional<int> status = game.waitForExit(10000ms);
         rmdir(runtime);
         ASSERT_TRUE(status) << "still running without a display";
         EXPECT_EQ(printed, "Sorry, this program requires a 640 x 350 EGA graphics mode.\n");
+        // The cause in one line, and no library's noise.
+        EXPECT_EQ(complaint, c.cause);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeStatus(*status);
     }
 }

@@ -390,9 +390,6 @@ TEST_P(WindowEndings, EachStopEndsWithItsStatusAndReplaysToTheScreenShown) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb (" KELVORA_XVFB ") did not start";
     Display* x = XOpenDisplay(display.name().c_str());
     ASSERT_NE(x, nullptr);
-    // Windows come and go while the tree is searched: one gone meanwhile is
-    // no error of the test's.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
     std::vector<std::unique_ptr<LiveRun>> running;
     for (size_t i = 0; i < std::size(kStops); ++i)

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/screen.h"
+
 extern char** environ;
 
 namespace window_test {
@@ -164,6 +166,12 @@ private:
 };
 
 // ---- the window and its picture ----------------------------------------
+
+// Windows come and go while a test walks the tree of them (the game opens a
+// hidden one for a moment to ask about the graphics driver): a question about
+// one that has just gone is no failure. Xlib's own handler would end the test
+// process and leave the game running.
+inline const bool kXErrorsIgnored = (XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }), true);
 
 struct Rgb {
     int r, g, b;
@@ -475,6 +483,80 @@ inline std::string waitForBuilding(Display* d, Window w) {
         std::this_thread::sleep_for(100ms);
     }
     return problem;
+}
+
+// ---- the program in its window ----------------------------------------
+
+// The palette index a window pixel shows, or -1 for a blend of two.
+inline int paletteIndexOf(Rgb c) {
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t p = kEgaPalette[i];
+        if (std::abs(c.r - int(p >> 16)) < 8 && std::abs(c.g - int((p >> 8) & 0xFF)) < 8 &&
+            std::abs(c.b - int(p & 0xFF)) < 8)
+            return i;
+    }
+    return -1;
+}
+
+// The palette index shown at the middle of screen pixel (x, y).
+inline int screenColourAt(const Picture& pic, double x, double y) {
+    const Placement at = expectedPlacement(pic.width, pic.height);
+    return paletteIndexOf(pic.at(nearest(at.x(x)), nearest(at.y(y))));
+}
+
+// The program on a display of its own, its window found; with a window
+// manager when the test needs one (fullscreen, minimising).
+struct GameWindow {
+    VirtualDisplay display;
+    std::optional<Child> windowManager;
+    std::optional<Child> game;
+    Display* x = nullptr;
+    std::optional<Window> window;
+
+    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false) {
+        if (display.name().empty()) return;
+        if (managed) {
+            windowManager.emplace(std::vector<std::string>{KELVORA_OPENBOX},
+                                  environmentWith({}, {"DISPLAY=" + display.name()}), -1, true);
+            waitForWindowManager();
+        }
+        args.insert(args.begin(), KELVORA_BINARY);
+        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}), -1,
+                     false, -1, stderrFd);
+        x = XOpenDisplay(display.name().c_str());
+        if (x) window = waitForWindow(x);
+        if (window) XSetInputFocus(x, *window, RevertToParent, CurrentTime);
+    }
+    ~GameWindow() {
+        if (x) XCloseDisplay(x);
+    }
+    // Openbox says it manages the screen by owning WM_S0. The tries are a
+    // guard against a hang; it starts in a fraction of a second.
+    void waitForWindowManager() {
+        Display* d = XOpenDisplay(display.name().c_str());
+        if (!d) return;
+        const Atom owner = XInternAtom(d, "WM_S0", False);
+        for (int tries = 0; tries < 200 && XGetSelectionOwner(d, owner) == 0; ++tries)
+            std::this_thread::sleep_for(25ms);
+        XCloseDisplay(d);
+    }
+    std::string problem() const {
+        if (display.name().empty()) return "Xvfb (" KELVORA_XVFB ") did not start";
+        if (!x) return "cannot open display " + display.name();
+        if (!window) return "no window titled KELVORA";
+        return "";
+    }
+    Picture picture() const { return grab(x, *window); }
+    // Closed the way a desktop closes it: the wait status.
+    std::optional<int> close() {
+        askToClose(x, *window);
+        // Guard against a hang; closing takes a few milliseconds.
+        return game->waitForExit(10000ms);
+    }
+};
+
+inline bool endedWithStatus0(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 }  // namespace window_test

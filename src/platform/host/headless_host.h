@@ -2,7 +2,7 @@
 // computes it. There is always a display. Keystrokes come only from a script.
 #pragma once
 
-#include "platform/host/host.h"
+#include "platform/host.h"
 
 class HeadlessHost : public Host {
 public:

@@ -1,14 +1,26 @@
-#include "platform/host/sdl_host.h"
+// The desktop window: SDL2 shows the software screen, turns the keyboard
+// into BIOS keystrokes and sleeps to keep the game at its own pace.
+#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/host/gpu_probe.h"
+#include "platform/host/key_map.h"
+#include "platform/host/pacer.h"
+#include "platform/host/presenter.h"
 #include "platform/host/scaler.h"
 #include "platform/host/signals.h"
+#include "platform/host/window_host.h"
+#include "platform/host/window_icon.h"
+#include "platform/host/window_options.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
@@ -56,11 +68,78 @@ int64_t framePeriod(SDL_Window* window) {
     return 16667;
 }
 
+class SdlHost : public Host {
+public:
+    explicit SdlHost(WindowOptions options);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    bool displayAvailable() override;  // opens the window, hidden
+    void modeChanged(int16_t mode) override;
+    void beforeRead(long read) override;
+    void awaitKeystroke(long read) override;
+    void holdWait(long read, int64_t realMicros) override;
+    void waitUntil(int64_t virtualMicros) override;
+    void timeReached(int64_t virtualMicros) override;
+    HostReport report() const override;
+
+private:
+    bool openWindow();
+    bool choosePresenter();
+    void closeWindow();
+
+    // Events: all that are waiting; or the first to come before wakeAt.
+    void handlePendingEvents();
+    void pumpEventsIfDue(int64_t now);
+    void waitForEvents(int64_t wakeAt);
+    void handle(const SDL_Event& event);
+    // The typematic and a picture that is due.
+    void catchUp(int64_t now);
+    bool pictureWaiting() const;
+    void present(int64_t now);
+    std::vector<RowSpan> changedRows();
+    void armFrameAlarm();
+    // The window's own keys (fullscreen, pause, a replay's ESC and Space):
+    // true when the event was one and goes no further.
+    bool windowKey(const SDL_Event& event);
+    void toggleFullscreen();
+    bool frozen() const { return pausedByKey_ || minimised_ || (options_.pauseWhenInactive && unfocused_); }
+    // While frozen the game's time does not run and the host sleeps;
+    // returns how long it stood.
+    int64_t holdWhileFrozen();
+    void showIcon();
+
+    WindowOptions options_;
+    bool videoUp_ = false;
+    bool drawOnGpu_ = false;  // through SDL's accelerated renderer rather than our scaler
+    bool shown_ = false;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
+
+    uint64_t shownChanges_ = 0;         // softwareScreen().changes in the last picture
+    std::vector<uint8_t> shownPixels_;  // the colour indices of the last picture, row after row
+    bool wholeWanted_ = true;           // the window lost its picture (new, exposed, resized)
+    long pictures_ = 0;
+    int64_t frameMicros_ = 16667;  // a refresh of the display
+    int64_t nextFrameAt_ = 0;      // no new picture before this
+    int64_t lastPump_ = 0;
+
+    bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
+    bool minimised_ = false;    // minimised or hidden by the desktop
+    bool unfocused_ = false;
+    bool swallowText_ = false;  // the text of a key the window took for itself
+    std::string noDisplay_;     // why displayAvailable() said no
+
+    Pacer pacer_;
+    KeyboardFeed keys_;
+};
+
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
     : options_(options), drawOnGpu_(options.renderer == RendererChoice::gpu), keys_([this](Keystroke k) {
-          if (typedKeys_) pushKeystroke(k);
+          if (options_.typedKeys) pushKeystroke(k);
       }) {}
 
 SdlHost::~SdlHost() {
@@ -80,19 +159,37 @@ bool SdlHost::displayAvailable() {
     // The window surface is the window's own pixels, not a texture behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!videoUp_) {
+        // Left to itself, SDL tries Wayland after X11, and Wayland's library
+        // prints its complaints on stderr.
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        const bool driverAsked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+        if (!driverAsked && !(wayland && *wayland)) {
+            if (!(x11 && *x11)) {
+                noDisplay_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
         if (options_.renderer == RendererChoice::automatic) {
             const std::string gpu = probeAcceleratedRenderer();
             drawOnGpu_ = !gpu.empty() && !drawsInSoftware(gpu);
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            noDisplay_ =
+                !driverAsked && !(wayland && *wayland) ? "cannot open '" + std::string(x11) + "'" : SDL_GetError();
+            return false;
+        }
         videoUp_ = true;
         if (!showsOnAScreen()) {
+            noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             videoUp_ = false;
             return false;
         }
     }
     if (openWindow()) return true;
+    noDisplay_ = std::string("no window: ") + SDL_GetError();
     closeWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoUp_ = false;
@@ -101,15 +198,20 @@ bool SdlHost::displayAvailable() {
 
 bool SdlHost::openWindow() {
     const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
-    int times = 1;
+    int times = options_.scale;
     SDL_Rect desk;
-    if (SDL_GetDisplayUsableBounds(0, &desk) == 0)
-        while (p.width * (times + 1) <= desk.w * kDesktopShare && p.height * (times + 1) <= desk.h * kDesktopShare)
-            ++times;
+    if (times == 0) {
+        times = 1;
+        if (SDL_GetDisplayUsableBounds(0, &desk) == 0)
+            while (p.width * (times + 1) <= desk.w * kDesktopShare && p.height * (times + 1) <= desk.h * kDesktopShare)
+                ++times;
+    }
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("KELVORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, p.width * times,
-                               p.height * times, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               p.height * times, flags);
     if (!window_) return false;
-    SDL_SetWindowMinimumSize(window_, p.width / 2, p.height / 2);
+    showIcon();
     return choosePresenter();
 }
 
@@ -119,11 +221,11 @@ bool SdlHost::choosePresenter() {
     if (drawOnGpu_) {
         SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (renderer) {
-            presenter_ = makeRendererPresenter(window_, renderer, options_.shape, rendererName(renderer));
+            presenter_ = makeRendererPresenter(window_, renderer, pictureStyle(options_), rendererName(renderer));
             if (presenter_) return true;
         }
     }
-    presenter_ = makeSurfacePresenter(window_, options_.shape);
+    presenter_ = makeSurfacePresenter(window_, pictureStyle(options_));
     return presenter_ != nullptr;
 }
 
@@ -143,6 +245,10 @@ void SdlHost::modeChanged(int16_t mode) {
     }
     if (!window_ && !displayAvailable()) return;
     SDL_ShowWindow(window_);
+    // Set once the window is mapped: a hint set before, X11 window managers
+    // never hear of.
+    const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    SDL_SetWindowMinimumSize(window_, p.width / 2, p.height / 2);
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     shown_ = true;
@@ -172,12 +278,25 @@ void SdlHost::handle(const SDL_Event& event) {
                     wholeWanted_ = true;
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
                     wholeWanted_ = true;
                     break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    wholeWanted_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimised_ = true;
                     keys_.releaseAll();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    unfocused_ = true;
+                    keys_.releaseAll();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    unfocused_ = false;
                     break;
                 default:
                     break;
@@ -191,11 +310,76 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
-            if (shown_) keys_.handle(event, nowMicros());
+            if (shown_ && !windowKey(event)) keys_.handle(event, nowMicros());
             break;
         default:
             break;
     }
+}
+
+bool SdlHost::windowKey(const SDL_Event& event) {
+    if (event.type == SDL_TEXTINPUT) {
+        const bool swallow = swallowText_ || pausedByKey_;
+        swallowText_ = false;
+        return swallow;
+    }
+    const SDL_Keysym& key = event.key.keysym;
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    const bool fullscreenKey = key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER));
+    const bool pauseKey = key.sym == SDLK_PAUSE || (!options_.typedKeys && key.sym == SDLK_SPACE);
+    if (event.type == SDL_KEYUP) return fullscreenKey || pauseKey;
+    swallowText_ = false;
+    if (fullscreenKey) {
+        if (!event.key.repeat) toggleFullscreen();
+        return true;
+    }
+    if (pausedByKey_) {
+        // The key that ends a pause goes no further, as on a PC.
+        const bool modifierOnly = key.sym == SDLK_LSHIFT || key.sym == SDLK_RSHIFT || key.sym == SDLK_LCTRL ||
+                                  key.sym == SDLK_RCTRL || key.sym == SDLK_LALT || key.sym == SDLK_RALT;
+        if (!modifierOnly && !event.key.repeat) pausedByKey_ = false;
+        swallowText_ = true;
+        return true;
+    }
+    if (pauseKey) {
+        pausedByKey_ = true;
+        keys_.releaseAll();
+        return true;
+    }
+    if (!options_.typedKeys && key.sym == SDLK_ESCAPE) throw ProcessEnd{0};  // a replay ends
+    return false;
+}
+
+void SdlHost::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (presenter_) presenter_->resized();
+    wholeWanted_ = true;
+}
+
+int64_t SdlHost::holdWhileFrozen() {
+    if (!frozen()) return 0;
+    const int64_t start = nowMicros();
+    keys_.releaseAll();
+    SDL_SetWindowTitle(window_, "KELVORA (paused)");
+    while (frozen()) {
+        endRunIfSignalled();
+        if (pictureWaiting()) present(nowMicros());  // uncovered or resized while paused
+        waitForEvents(nowMicros() + kLongestWaitMs * 1000);
+    }
+    SDL_SetWindowTitle(window_, "KELVORA");
+    const int64_t stood = nowMicros() - start;
+    pacer_.standStill(stood);
+    return stood;
+}
+
+void SdlHost::showIcon() {
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+                                           kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void SdlHost::handlePendingEvents() {
@@ -306,21 +490,43 @@ void SdlHost::awaitKeystroke(long) {
     armFrameAlarm();
 }
 
+// The waiting screen stays up as long as it did when the game was recorded;
+// a pause in between does not count.
+void SdlHost::holdWait(long, int64_t realMicros) {
+    const int64_t start = nowMicros();
+    int64_t until = start + realMicros, paused = 0;
+    for (;;) {
+        endRunIfSignalled();
+        const int64_t stood = holdWhileFrozen();
+        paused += stood;
+        until += stood;
+        const int64_t now = nowMicros();
+        catchUp(now);
+        if (now >= until && !pictureWaiting()) break;
+        waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
+    }
+    pacer_.standStill(nowMicros() - start - paused);
+    armFrameAlarm();
+}
+
 void SdlHost::waitUntil(int64_t virtualTime) {
     endRunIfSignalled();
     int64_t now = nowMicros();
     pumpEventsIfDue(now);
-    const int64_t due = pacer_.dueAt(virtualTime, now);
     for (;;) {
+        holdWhileFrozen();
+        now = nowMicros();
+        const int64_t due = pacer_.dueAt(virtualTime, now);
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
         int64_t wake = std::min(due, keys_.nextRepeatAt());
         if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
         waitForEvents(wake);
         endRunIfSignalled();
-        now = nowMicros();
     }
     armFrameAlarm();
 }
 
-HostReport SdlHost::report() const { return {pictures_, presenter_ ? presenter_->name() : "none"}; }
+HostReport SdlHost::report() const { return {pictures_, presenter_ ? presenter_->name() : "none", noDisplay_}; }
+
+std::unique_ptr<Host> makeWindowHost(const WindowOptions& options) { return std::make_unique<SdlHost>(options); }

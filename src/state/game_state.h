@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 // One elevator car. `floor` keeps the floor of departure during travel.
 struct Car {
     int16_t floor = 0;     // floor index, 0 top .. 6 bottom
@@ -25,6 +27,11 @@ using CallTable = uint8_t[8][4];
 constexpr int kFloors = 7;
 constexpr int16_t kTopFloor = 0, kBottomFloor = 6;
 
+// The call table's row of floor index f, and the floor index of row r: the
+// table counts floors from the bottom, the screen from the top.
+constexpr int callRow(int f) { return kFloors - f; }
+constexpr int16_t floorOfRow(int r) { return static_cast<int16_t>(kFloors - r); }
+
 struct GameState {
     // The elevators.
     Car leftCar{.headingUp = 1};
@@ -44,7 +51,7 @@ struct GameState {
     int16_t playerWalkingRight = 0;
     int16_t playerInLeftCar = 0;
     int16_t playerInRightCar = 0;
-    int16_t playerColor = 15;
+    int16_t playerColor = Colour::white;
 
     // The gems, by floor index.
     uint8_t gemTaken[kFloors] = {};
@@ -58,7 +65,7 @@ struct GameState {
     int16_t guardWalkingRight = 0;
     int16_t guardLeftTurnX = 201;
     int16_t guardRightTurnX = 0;
-    int16_t guardLampColor = 10;
+    int16_t guardLampColor = Colour::lightGreen;
     int16_t guardBlinkCount = 1;
     int16_t guardInLeftCar = 0;
     int16_t guardInRightCar = 0;
@@ -72,6 +79,9 @@ struct GameState {
 };
 
 extern GameState game;
+
+// The first step of each game's set-up.
+void writeGameResetValues();
 
 // Every key the game reads goes through here, so keyChar and keyScan always
 // hold the last one.
