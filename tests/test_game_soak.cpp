@@ -4,6 +4,7 @@
 #include "shell/game_loop.h"
 #include "support/game_fixture.h"
 #include "support/monkey_host.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -12,16 +13,8 @@ class GameSoakTest : public GameTest {};
 TEST_F(GameSoakTest, ThousandsOfRandomGamesKeepTheStateConsistent) {
     long games = 0, ticks = 0;
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
-        game = GameState{};
         MonkeyHost monkey(seed, 300);
-        startPlatform(monkey);
-        int status = -1;
-        try {
-            mainRoutine();
-        } catch (const ProcessEnd& end) {
-            status = end.status;
-        }
-        EXPECT_EQ(status, 0) << "seed " << seed;
+        EXPECT_EQ(playWholeRun(monkey), 0) << "seed " << seed;
         EXPECT_EQ(monkey.fault, "") << "seed " << seed;
         EXPECT_GE(monkey.games, 300) << "seed " << seed;
         games += monkey.games;

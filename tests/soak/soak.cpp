@@ -20,6 +20,7 @@
 #include "shell/game_loop.h"
 #include "state/game_state.h"
 #include "support/monkey_host.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -55,15 +56,8 @@ int main(int argc, char** argv) {
     unsigned seed = 0;
     while (ticks < wanted) {
         ++seed;
-        game = GameState{};
         MonkeyHost monkey(seed, 1'000'000, Mischief{true, true}, std::min(kTicksPerRun, wanted - ticks));
-        startPlatform(monkey);
-        int status = -1;
-        try {
-            mainRoutine();
-        } catch (const ProcessEnd& end) {
-            status = end.status;
-        }
+        const int status = playWholeRun(monkey);
         ticks += monkey.ticks;
         games += monkey.games;
         if (!monkey.fault.empty() || status != 0) {
