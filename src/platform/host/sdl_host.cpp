@@ -21,6 +21,7 @@
 #include "platform/host/window_host.h"
 #include "platform/host/window_icon.h"
 #include "platform/host/window_options.h"
+#include "platform/host/x11_errors.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
@@ -181,6 +182,7 @@ bool SdlHost::displayAvailable() {
             return false;
         }
         videoUp_ = true;
+        if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) letGoneWindowsPass();
         if (!showsOnAScreen()) {
             noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
