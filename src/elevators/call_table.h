@@ -1,4 +1,4 @@
-// The call table's scans and the lamps that show pending calls.
+// The call table's scans.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,3 @@ void findLowestUpCall();
 void findHighestDownCall();
 int16_t highestFlaggedFloor(int column);
 int16_t lowestFlaggedFloor(int column);
-
-void drawUpCallLamp(int16_t colour, int16_t floor);
-void drawDownCallLamp(int16_t colour, int16_t floor);
-void drawLeftRequestLamp(int16_t colour, int16_t floor);
-void drawRightRequestLamp(int16_t colour, int16_t floor);

@@ -4,6 +4,7 @@
 
 #include "elevators/call_table.h"
 #include "elevators/car.h"
+#include "scene/lamps.h"
 #include "state/game_state.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct Heading {
     int hallCall;  // the hall call a car heading this way serves
     i16 endFloor;  // the floor index where this heading must turn
     i16 lanternColour;
-    void (*drawLantern)(const CarSide&, i16);
+    void (*drawLantern)(const Shaft&, i16 colour, i16 floor);
     i16 GameState::*extremeCall;  // the farthest hall call of this heading: lowest UP, highest DOWN
 };
 
@@ -62,12 +63,12 @@ void openHere(Car& car) {
 
 // The lantern shows the heading the car leaves with: at the end of the shaft
 // the heading turns.
-void lightLanternFor(const CarSide& side, Car& car, const Heading& h) {
+void lightLanternFor(const Shaft& shaft, Car& car, const Heading& h) {
     if (car.floor != h.endFloor) {
-        h.drawLantern(side, h.lanternColour);
+        h.drawLantern(shaft, h.lanternColour, car.floor);
     } else {
         const Heading& back = opposite(h);
-        back.drawLantern(side, back.lanternColour);
+        back.drawLantern(shaft, back.lanternColour, car.floor);
         setHeading(car, back);
     }
 }
@@ -76,10 +77,10 @@ void lightLanternFor(const CarSide& side, Car& car, const Heading& h) {
 bool ahead(const Heading& h, int n, int call) { return (call - n) * h.towardTop > 0; }
 
 // One decision of a car at rest heading h; true when it opened or set off.
-bool decide(const CarSide& side, Car& car, const Heading& h) {
+bool decide(const Shaft& shaft, Car& car, const Heading& h) {
     const Heading& back = opposite(h);
-    const int n = 7 - car.floor, m = 7 - (game.*side.other).floor;
-    const int req = side.requestColumn;
+    const int n = 7 - car.floor, m = 7 - carOf(otherShaft(shaft)).floor;
+    const int req = shaft.car.requestColumn;
     auto& row = game.callTable[n];
 
     // 1. A request of its own, or a hall call of its heading, here.
@@ -87,7 +88,7 @@ bool decide(const CarSide& side, Car& car, const Heading& h) {
         row[req] = 0;
         row[h.hallCall] = 0;
         openHere(car);
-        lightLanternFor(side, car, h);
+        lightLanternFor(shaft, car, h);
         return true;
     }
     // 2, 3. Own requests come first: ahead, then behind.
@@ -104,7 +105,7 @@ bool decide(const CarSide& side, Car& car, const Heading& h) {
         row[back.hallCall] = 0;
         setHeading(car, back);
         openHere(car);
-        lightLanternFor(side, car, back);
+        lightLanternFor(shaft, car, back);
         return true;
     }
     // 6. At least as near as the other car to the farthest call of its heading.
@@ -126,23 +127,23 @@ bool decide(const CarSide& side, Car& car, const Heading& h) {
     return false;
 }
 
-void carTick(const CarSide& side) {
-    Car& car = game.*side.self;
+void carTick(const Shaft& shaft) {
+    Car& car = carOf(shaft);
     if (car.doorsOpen != 0 || car.doorsClosing != 0) {
         if (car.doorsOpen == 1)
-            doorsOpenStep(side);
+            doorsOpenStep(shaft);
         else if (car.doorsClosing == 1)
-            doorsCloseStep(side);
+            doorsCloseStep(shaft);
         return;
     }
-    if (car.ready == 1 && decide(side, car, car.headingUp == 1 ? kUp : kDown)) return;
+    if (car.ready == 1 && decide(shaft, car, car.headingUp == 1 ? kUp : kDown)) return;
     if (car.movingUp == 1)
-        travelUpStep(side);
+        travelUpStep(shaft);
     else if (car.movingDown == 1)
-        travelDownStep(side);
+        travelDownStep(shaft);
 }
 
 }  // namespace
 
-void leftCarTick() { carTick(kLeftCar); }
-void rightCarTick() { carTick(kRightCar); }
+void leftCarTick() { carTick(kLeftShaft); }
+void rightCarTick() { carTick(kRightShaft); }
