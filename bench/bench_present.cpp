@@ -2,12 +2,10 @@
 // colour indices turned into 32-bit pixels. It must stay well inside a frame.
 #include <benchmark/benchmark.h>
 
-#if KELVORA_WINDOW
-
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/palette_rows.h"
 #include "platform/screen.h"
 
 namespace {
@@ -35,5 +33,3 @@ void BM_ConvertScreen(benchmark::State& state) {
 BENCHMARK(BM_ConvertScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-#endif

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "app/usage_error.h"
 
@@ -18,6 +19,13 @@ const char kHelpText[] =
     "                          given more than once\n"
     "  --trace FILE            write the game state at the end of every tick, one\n"
     "                          JSON object per line\n"
+    "  --renderer HOW          how the window gets its picture: 'software' (the\n"
+    "                          processor scales it into the window), 'gpu' (the\n"
+    "                          graphics card does) or 'auto' (the card unless its\n"
+    "                          driver draws in software itself; the default)\n"
+    "  --stats                 at the end, print on stderr the ticks run, their\n"
+    "                          mean and longest length, the pictures shown, how,\n"
+    "                          and the processor time used\n"
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
@@ -36,7 +44,7 @@ const char kHelpText[] =
 
 namespace {
 
-enum class Takes { nothing, file, screenshot };
+enum class Takes { nothing, file, screenshot, renderer };
 
 struct KnownOption {
     std::string_view name;
@@ -47,7 +55,8 @@ constexpr KnownOption kOptions[] = {
     {"--keys", Takes::file},        {"--record", Takes::file},
     {"--trace", Takes::file},       {"--screenshot", Takes::screenshot},
     {"--headless", Takes::nothing}, {"--help", Takes::nothing},
-    {"--version", Takes::nothing},
+    {"--version", Takes::nothing},  {"--renderer", Takes::renderer},
+    {"--stats", Takes::nothing},
 };
 
 const KnownOption* findOption(std::string_view name) {
@@ -76,6 +85,14 @@ ScreenshotRequest screenshot(std::string_view value) {
     return out;
 }
 
+RendererChoice renderer(std::string_view value) {
+    constexpr std::pair<std::string_view, RendererChoice> kChoices[] = {
+        {"auto", RendererChoice::automatic}, {"gpu", RendererChoice::gpu}, {"software", RendererChoice::software}};
+    for (const auto& [name, choice] : kChoices)
+        if (value == name) return choice;
+    throw UsageError("--renderer takes auto, gpu or software, not " + quoted(value));
+}
+
 void setOnce(std::optional<std::string>& slot, std::string_view option, std::string value) {
     if (slot) throw UsageError(std::string(option) + " given twice");
     slot = std::move(value);
@@ -100,7 +117,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (known->takes == Takes::nothing) {
             if (eq != std::string_view::npos) throw UsageError(std::string(name) + " takes no value");
         } else {
-            const std::string_view what = known->takes == Takes::file ? " needs a file name" : " needs WHEN=FILE";
+            const std::string_view what = known->takes == Takes::file         ? " needs a file name"
+                                          : known->takes == Takes::screenshot ? " needs WHEN=FILE"
+                                                                              : " needs auto, gpu or software";
             if (eq != std::string_view::npos) {
                 value = arg.substr(eq + 1);
             } else if (i + 1 < args.size() && !std::string_view(args[i + 1]).starts_with("--")) {
@@ -129,6 +148,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             setOnce(o.tracePath, name, std::move(value));
         else if (name == "--screenshot")
             o.screenshots.push_back(screenshot(value));
+        else if (name == "--renderer")
+            o.window.renderer = renderer(value);
+        else if (name == "--stats")
+            o.stats = true;
     }
     return out;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/window_options.h"
+
 struct ScreenshotRequest {
     std::optional<long> beforeRead;  // none: at the end of the run
     std::string path;
@@ -17,6 +19,8 @@ struct Options {
     std::optional<std::string> recordPath;
     std::optional<std::string> tracePath;
     std::vector<ScreenshotRequest> screenshots;  // in the order given
+    WindowOptions window;
+    bool stats = false;  // a few figures on stderr at the end
 };
 
 enum class Action { run, showHelp, showVersion };

@@ -18,14 +18,13 @@
 
 namespace {
 
-std::unique_ptr<Host> realHost(bool headless, bool replay) {
-    if (headless) return std::make_unique<HeadlessHost>();
+std::unique_ptr<Host> realHost(const Options& options) {
+    if (options.headless) return std::make_unique<HeadlessHost>();
 #if defined(KELVORA_WINDOW) && KELVORA_WINDOW
-    auto window = std::make_unique<SdlHost>();
-    if (replay) window->ignoreTypedKeys();
+    auto window = std::make_unique<SdlHost>(options.window);
+    if (options.keysPath) window->ignoreTypedKeys();
     return window;
 #else
-    (void)replay;
     return std::make_unique<NoDisplayHost>();
 #endif
 }
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::unique_ptr<Host> host = realHost(command.options.headless, command.options.keysPath.has_value());
+    const std::unique_ptr<Host> host = realHost(command.options);
     installSignalHandlers();
     return runGame(*host, plan);
 }

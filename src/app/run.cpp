@@ -48,6 +48,7 @@ RunPlan prepareRun(const Options& options) {
     plan.screenshots = options.screenshots;
     if (options.tracePath) plan.trace = std::make_unique<TraceWriter>(*options.tracePath);
     if (options.recordPath) plan.recorder = std::make_unique<Recorder>(*options.recordPath);
+    if (options.stats) plan.stats.emplace();
     return plan;
 }
 

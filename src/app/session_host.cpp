@@ -38,6 +38,7 @@ void SessionHost::beforeRead(long read) {
 
 void SessionHost::awaitKeystroke(long read) {
     inRead_ = true;
+    if (plan_.stats) plan_.stats->waited();
     if (feed_) {
         // A script does not wait for anyone: its next key is typed at once.
         if (!feed_->feedNext()) throw ProcessEnd{0};
@@ -49,6 +50,7 @@ void SessionHost::awaitKeystroke(long read) {
 
 void SessionHost::tickEnded(int gameNumber, int tickNumber) {
     if (plan_.trace) plan_.trace->tick(gameNumber, tickNumber, readsStarted(), game);
+    if (plan_.stats) plan_.stats->tickEnded(gameNumber);
     inner_.tickEnded(gameNumber, tickNumber);
 }
 
@@ -75,5 +77,6 @@ int SessionHost::finish(int status) {
         if (!plan_.recorder->finish(endRead)) outputFailed_ = true;
     }
     if (plan_.trace && !plan_.trace->close()) outputFailed_ = true;
+    if (plan_.stats) std::fputs(plan_.stats->summary(inner_.report()).c_str(), stderr);
     return status == 0 && outputFailed_ ? 1 : status;
 }

@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/input_script.h"
 #include "app/recorder.h"
+#include "app/run_stats.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
 #include "platform/host.h"
@@ -21,6 +22,7 @@ struct RunPlan {
     std::vector<ScreenshotRequest> screenshots;
     std::unique_ptr<TraceWriter> trace;
     std::unique_ptr<Recorder> recorder;
+    std::optional<RunStats> stats;  // --stats
 };
 
 class SessionHost : public Host {
@@ -33,7 +35,9 @@ public:
     void beforeRead(long read) override;
     void awaitKeystroke(long read) override;
     void waitUntil(int64_t virtualMicros) override { inner_.waitUntil(virtualMicros); }
+    void timeReached(int64_t virtualMicros) override { inner_.timeReached(virtualMicros); }
     void tickEnded(int gameNumber, int tickNumber) override;
+    HostReport report() const override { return inner_.report(); }
 
     void writeStdout(const char* text) override { inner_.writeStdout(text); }
     void consoleWrite(const char* text) override { inner_.consoleWrite(text); }

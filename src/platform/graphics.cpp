@@ -12,10 +12,17 @@ namespace {
 SoftwareScreen theScreen{};
 GraphicsState theState{};
 
-// What drawing cost on a PC of the game's time, roughly: a fixed price per
-// call of the graphics kit and a little per pixel written. It paces the loops
-// that run as fast as drawing allows (the title's glow, the win's cheer).
-constexpr int64_t kCallNanos = 40'000, kPixelNanos = 250;
+// What drawing cost on a PC of the game's time (an EGA card on an AT-class
+// machine), and so how fast the loops that only draw run: 60 us a call of the
+// graphics kit (checking, clipping, setting up the card's registers) and
+// 2.03 us a pixel written (through the card's latches, a plane at a time).
+// With these figures a block-letter cell of 20 x 15 pixels costs 0.67 ms: the
+// title's twelve materialising passes take 1.08 s and a 26-pass glow cycle
+// 2.16 s; the win cheer draws each of its colours in 0.8 ms, a round of two
+// poses in seven colours in 11.3 ms, so that every picture of a 60 Hz screen
+// catches the other pose; a tick of play is its 40 ms of pauses plus 0.4 to
+// 4 ms of drawing, 41.5 ms on average.
+constexpr int64_t kCallNanos = 60'000, kPixelNanos = 2'030;
 long pixelsSinceLastCall = 0;
 }  // namespace
 
@@ -25,6 +32,7 @@ GraphicsState& graphicsState() { return theState; }
 void putPixel(int x, int y, uint8_t colour) {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
         theScreen.pixel[y][x] = colour;
+        theScreen.rowWritten[y] = true;
         ++pixelsSinceLastCall;
     }
 }
@@ -46,6 +54,7 @@ int16_t testMode(int16_t mode, int16_t pages) {
 void setMode(int16_t mode) {
     theState.mode = mode;
     std::memset(theScreen.pixel, 0, sizeof theScreen.pixel);
+    std::memset(theScreen.rowWritten, true, sizeof theScreen.rowWritten);
     noteDrawing();
     host().modeChanged(mode);
 }
@@ -93,7 +102,10 @@ void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
     const int x0 = xmin < 0 ? 0 : xmin, x1 = xmax >= kScreenWidth ? kScreenWidth - 1 : xmax;
     const int y0 = ymin < 0 ? 0 : ymin, y1 = ymax >= kScreenHeight ? kScreenHeight - 1 : ymax;
     if (x0 > x1 || y0 > y1) return;
-    for (int y = y0; y <= y1; ++y) std::memset(&theScreen.pixel[y][x0], theState.colour, x1 - x0 + 1);
+    for (int y = y0; y <= y1; ++y) {
+        std::memset(&theScreen.pixel[y][x0], theState.colour, x1 - x0 + 1);
+        theScreen.rowWritten[y] = true;
+    }
     pixelsSinceLastCall += long(x1 - x0 + 1) * (y1 - y0 + 1);
     noteDrawing();
 }

@@ -3,12 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/console.h"
 
 // The mode a host reports at start: the desktop counts as a graphics mode,
 // so the program never writes to a terminal it did not take over.
 constexpr int16_t kDesktopMode = 18;
+
+// What a host can tell of its run, for the statistics at the end.
+struct HostReport {
+    long pictures = 0;               // pictures put on the display
+    std::string presenter = "none";  // how they got there
+};
 
 class Host {
 public:
@@ -26,7 +33,11 @@ public:
     virtual void awaitKeystroke(long read) = 0;
     // Keep real time in step: return no earlier than the given virtual time.
     virtual void waitUntil(int64_t virtualMicros) = 0;
+    // Drawing alone has carried virtual time past the alarm the host set
+    // (setTimeAlarm): a loop that only draws may be shown here.
+    virtual void timeReached(int64_t /*virtualMicros*/) {}
     virtual void tickEnded(int /*gameNumber*/, int /*tickNumber*/) {}
+    virtual HostReport report() const { return {}; }
 
     // Console, for the video check and the program's end.
     virtual void writeStdout(const char* text);

@@ -15,6 +15,7 @@ void startPlatform(Host& h) {
     graphicsState().mode = h.startMode();
     std::memset(softwareScreen().pixel, 0, sizeof softwareScreen().pixel);
     softwareScreen().changes = 0;
+    std::memset(softwareScreen().rowWritten, true, sizeof softwareScreen().rowWritten);
     resetKeyboard();
     resetClock();
     resetRandom();

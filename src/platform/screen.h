@@ -10,6 +10,9 @@ constexpr int kScreenHeight = 350;
 struct SoftwareScreen {
     uint8_t pixel[kScreenHeight][kScreenWidth];  // [y][x], colour 0..15
     uint64_t changes;                            // bumped by every drawing call that paints
+    // The rows painted since the window last looked (it clears them), so
+    // that it compares only those with its picture.
+    bool rowWritten[kScreenHeight];
 };
 
 SoftwareScreen& softwareScreen();

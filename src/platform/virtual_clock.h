@@ -3,8 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+
+constexpr int64_t kNoAlarm = std::numeric_limits<int64_t>::max();
 
 int64_t virtualMicros();
 void advanceVirtualTime(int64_t micros);
+// Drawing's cost: may call Host::timeReached when it passes the alarm.
 void advanceVirtualNanos(int64_t nanos);
 void resetClock();
+// Host::timeReached is called once when drawing carries virtual time to or
+// past this; kNoAlarm disarms it. Pauses never ring it: they wait anyway.
+void setTimeAlarm(int64_t virtualMicros);

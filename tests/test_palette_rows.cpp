@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/palette_rows.h"
 #include "platform/screen.h"
 
 namespace {

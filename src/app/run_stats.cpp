@@ -1,0 +1,55 @@
+#include "app/run_stats.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+int64_t nowMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// User and system time of the whole process, every thread's.
+double processorSeconds() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+}  // namespace
+
+RunStats::RunStats() : startedAt_(nowMicros()) {}
+
+void RunStats::tickEnded(int gameNumber) {
+    const int64_t now = nowMicros();
+    ++ticks_;
+    // A game's first tick follows its instructions, and a tick with a prompt
+    // in it waited for the player: neither says how long a tick of play takes.
+    if (gameNumber == lastGame_ && !waited_) {
+        const int64_t length = now - lastTickAt_;
+        ++timedTicks_;
+        timedMicros_ += length;
+        longestMicros_ = std::max(longestMicros_, length);
+    }
+    lastGame_ = gameNumber;
+    lastTickAt_ = now;
+    waited_ = false;
+}
+
+std::string RunStats::summary(const HostReport& host) const {
+    const double wall = double(nowMicros() - startedAt_) / 1e6, cpu = processorSeconds();
+    const double mean = timedTicks_ ? double(timedMicros_) / double(timedTicks_) / 1000 : 0;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "kelvora: stats: ticks run      %ld (mean %.2f ms, longest %.2f ms)\n"
+                  "kelvora: stats: pictures shown %ld, presenter %s\n"
+                  "kelvora: stats: processor time %.2f s in %.2f s, %.1f%% of a core\n",
+                  ticks_, mean, double(longestMicros_) / 1000, host.pictures, host.presenter.c_str(), cpu, wall,
+                  wall > 0 ? 100 * cpu / wall : 0.0);
+    return text;
+}

@@ -1,0 +1,29 @@
+// The figures --stats prints at the end of a run: how long the ticks really
+// took, how many pictures the window showed, and what the run cost the
+// processor, all threads counted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host.h"
+
+class RunStats {
+public:
+    RunStats();
+    // A tick of game `gameNumber` ended now.
+    void tickEnded(int gameNumber);
+    // A read had to wait for a key: the tick it is in is not a tick of play.
+    void waited() { waited_ = true; }
+    // The block of lines for stderr.
+    std::string summary(const HostReport& host) const;
+
+private:
+    int64_t startedAt_;
+    long ticks_ = 0;
+    long timedTicks_ = 0;
+    int64_t timedMicros_ = 0, longestMicros_ = 0;
+    int lastGame_ = 0;
+    int64_t lastTickAt_ = 0;
+    bool waited_ = false;
+};

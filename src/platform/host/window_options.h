@@ -1,0 +1,16 @@
+// What the command line may choose about the window. None of it changes the game.
+#pragma once
+
+// How one screen pixel is shown. The monitors of the time stretched the
+// 640 x 350 picture over a 4:3 tube, each pixel 1.37 times as tall as wide.
+enum class PixelShape { monitor, square };
+
+// How the picture reaches the window: by the processor into the window's own
+// pixels, or through the graphics card; `automatic` takes the card unless
+// its driver only draws in software itself.
+enum class RendererChoice { automatic, gpu, software };
+
+struct WindowOptions {
+    PixelShape shape = PixelShape::monitor;
+    RendererChoice renderer = RendererChoice::automatic;
+};
