@@ -1,6 +1,8 @@
 // The call table's scans and the lamps of the panels and shafts.
 #include "elevators/call_table.h"
 #include "platform/graphics.h"
+#include "scene/lamps.h"
+#include "scene/shaft.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -67,8 +69,8 @@ TEST_F(CallTableTest, EachLampIsItsRectangleOnItsFloor) {
     const LampCase lamps[] = {
         {drawUpCallLamp, 317, 323, 12, 18},
         {drawDownCallLamp, 317, 323, 20, 26},
-        {drawLeftRequestLamp, 105, 112, 20, 27},
-        {drawRightRequestLamp, 528, 535, 20, 27},
+        {[](int16_t c, int16_t f) { drawRequestLamp(kLeftShaft, c, f); }, 105, 112, 20, 27},
+        {[](int16_t c, int16_t f) { drawRequestLamp(kRightShaft, c, f); }, 528, 535, 20, 27},
     };
     for (const LampCase& lamp : lamps) {
         startPlatform(host);

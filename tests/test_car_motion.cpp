@@ -7,6 +7,7 @@
 #include "platform/graphics.h"
 #include "scene/building.h"
 #include "scene/figures.h"
+#include "scene/shaft.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ protected:
         static HeadlessHost h;  // outlives the picture: the host stays installed
         startPlatform(h);
         drawBuilding();
-        drawCarAtRest(119, 161, static_cast<int16_t>(f));
+        drawCarAtRest(kLeftShaft, static_cast<int16_t>(f));
         std::memcpy(out, softwareScreen().pixel, sizeof out);
     }
     static int rowsChanged(const Picture& before) {
@@ -40,10 +41,10 @@ TEST_F(CarMotionTest, TravellingUpAFloorNeverTouchesTheFloorLines) {
     restPicture(2, expected);
     startPlatform(host);
     drawBuilding();
-    drawCarAtRest(119, 161, 3);
+    drawCarAtRest(kLeftShaft, 3);
     game.leftCar = Car{.floor = 3, .movingUp = 1, .ready = 0, .headingUp = 1};
     for (int s = 1; s <= 50; ++s) {
-        travelUpStep(kLeftCar);
+        travelUpStep(kLeftShaft);
         for (int x = 119; x <= 161; ++x) {
             ASSERT_EQ(pixelAt(x, 149), 7) << "step " << s;
             ASSERT_EQ(pixelAt(x, 199), 7) << "step " << s;
@@ -67,12 +68,12 @@ TEST_F(CarMotionTest, TravellingDownAFloorEndsAtRestOneFloorLower) {
     restPicture(1, expected);
     startPlatform(host);
     drawBuilding();
-    drawCarAtRest(119, 161, 0);
+    drawCarAtRest(kLeftShaft, 0);
     game.leftCar = Car{.floor = 0, .movingDown = 1, .ready = 0, .headingDown = 1};
     Picture before;
     for (int s = 1; s <= 50; ++s) {
         std::memcpy(before, softwareScreen().pixel, sizeof before);
-        travelDownStep(kLeftCar);
+        travelDownStep(kLeftShaft);
         if (s == 1) {
             EXPECT_EQ(rowsChanged(before), 1) << "step 1 only erases the top row of the roof";
             EXPECT_EQ(countColour(119, 161, 4, 4, 0), 43);
@@ -100,7 +101,7 @@ TEST_F(CarMotionTest, RidersMoveAFloorOnlyAtTheEndOfEachFloor) {
         game.rightCar.ready = 0;
         for (int s = 1; s <= 50; ++s) {
             EXPECT_EQ(game.playerFloor, 5 - floor);
-            travelUpStep(kRightCar);
+            travelUpStep(kRightShaft);
         }
         EXPECT_EQ(game.playerFloor, 4 - floor);
         EXPECT_EQ(game.playerY, 50 * (4 - floor) + 27);
@@ -116,12 +117,12 @@ class DoorCycleTest : public CarMotionTest {
 protected:
     void SetUp() override {
         CarMotionTest::SetUp();
-        drawCarAtRest(119, 161, 3);
+        drawCarAtRest(kLeftShaft, 3);
         game.leftCar = Car{.floor = 3, .step = 0, .doorsOpen = 1, .ready = 1, .headingUp = 1};
         game.rightCar = Car{.floor = 6, .headingDown = 1};
-        drawUpLantern(kLeftCar, 10);
+        drawUpLantern(kLeftShaft, 10, 3);
         drawUpCallLamp(14, 3);
-        drawLeftRequestLamp(14, 3);
+        drawRequestLamp(kLeftShaft, 14, 3);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "elevators/car.h"
 #include "elevators/dispatcher.h"
 #include "scene/building.h"
+#include "scene/shaft.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -45,8 +46,8 @@ Car at(int16_t floor, char heading) {
     return Car{.floor = floor, .headingUp = int16_t(heading == 'U'), .headingDown = int16_t(heading == 'D')};
 }
 
-int lanternColour(const CarSide& side, const Car& car, char heading) {
-    const int a = side.lanternLeft, y0 = 50 * car.floor;
+int lanternColour(const Shaft& side, const Car& car, char heading) {
+    const int a = side.car.lanternLeft, y0 = 50 * car.floor;
     return heading == 'U' ? pixelAt(a + 4, y0 + 10) : pixelAt(a + 4, y0 + 20);
 }
 
@@ -73,7 +74,7 @@ TEST_P(DispatcherTest, CarsServeTheCallTable) {
             EXPECT_EQ(car.headingUp, e.heading == 'U' ? 1 : 0) << where;
             EXPECT_EQ(car.headingUp + car.headingDown, 1) << where;
             if (e.lantern >= 0) {
-                EXPECT_EQ(lanternColour(e.car == 'L' ? kLeftCar : kRightCar, car, e.heading), e.lantern) << where;
+                EXPECT_EQ(lanternColour(e.car == 'L' ? kLeftShaft : kRightShaft, car, e.heading), e.lantern) << where;
             }
         }
     }

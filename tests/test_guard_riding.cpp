@@ -7,6 +7,7 @@
 #include "elevators/dispatcher.h"
 #include "guard/guard.h"
 #include "platform/graphics.h"
+#include "scene/shaft.h"
 #include "support/play_fixture.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_F(GuardRidingTest, RequestsTowardThePlayerInTheOtherCar) {
         rideLeftCar(c.gf, c.own);
         playerRidesRightCar(c.pf, c.other);
         for (int f : c.before) game.callTable[7 - f][leftCarRequest] = 1;
-        guardRide(kGuardLeftCar);
+        guardRide(kLeftShaft);
         EXPECT_EQ(requestedFloors(), c.after) << c.rule;
         for (int f : c.after) {
             const bool isNew = std::find(c.before.begin(), c.before.end(), f) == c.before.end();
@@ -147,7 +148,7 @@ TEST_F(GuardRidingTest, ThePlayerInTheHallwayIsAskedForInTheCarsDirection) {
         rideLeftCar(c.gf, c.own);
         standAt(c.pf, 400);
         for (int f : c.before) game.callTable[7 - f][leftCarRequest] = 1;
-        guardRide(kGuardLeftCar);
+        guardRide(kLeftShaft);
         EXPECT_EQ(requestedFloors(), c.after) << c.what;
     }
     // On its floor, it steps out once the doors are open wider than ten.
@@ -200,7 +201,7 @@ TEST_F(GuardRidingTest, TheOpeningDoorsShowTheGuardAgainAtStepThree) {
     game.guardLampColor = 8;
     for (int t = 0; t < 3; ++t) leftCarTick();  // steps 0, 1, 2 paint the middle columns black
     EXPECT_EQ(countColour(138, 142, 125, 144, 7), 0);
-    guardRide(kGuardLeftCar);
+    guardRide(kLeftShaft);
     EXPECT_EQ(countColour(139, 141, 127, 133, 10), 21) << "always the green lamp in a car";
     EXPECT_EQ(countColour(138, 142, 125, 144, 7), 47);
 }

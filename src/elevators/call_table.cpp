@@ -13,8 +13,8 @@ void clearCallTable() {
 void findLowestUpCall() {
     game.lowestUpCall = 0;
     for (game.scanFloor = 0; game.scanFloor <= 6; ++game.scanFloor)
-        if (game.callTable[7 - game.scanFloor][upCall] == 1)
-            game.lowestUpCall = static_cast<int16_t>(7 - game.scanFloor);
+        if (game.callTable[callRow(game.scanFloor)][upCall] == 1)
+            game.lowestUpCall = static_cast<int16_t>(callRow(game.scanFloor));
 }
 
 void findHighestDownCall() {

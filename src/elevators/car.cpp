@@ -13,9 +13,6 @@ constexpr i16 kLastHoldStep = 65;  // the doors start closing after this step
 // The doors open a column a side a step until only their outer edges stand.
 constexpr i16 kOpenWidth = kDoorHalfWidth;
 
-i16 wallLeft(const Shaft& shaft) { return static_cast<i16>(shaft.doorX - kCarHalfWidth); }
-i16 wallRight(const Shaft& shaft) { return static_cast<i16>(shaft.doorX + kCarHalfWidth); }
-
 // A row across the shaft, from wall to wall.
 void carLine(const Shaft& shaft, int y) {
     moveTo(wallLeft(shaft), static_cast<i16>(y));

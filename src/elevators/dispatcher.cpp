@@ -42,7 +42,7 @@ bool scanToward(const Car& car, const Heading& h, int column) {
     const int step = -h.towardTop;  // floor indices run against floor numbers
     for (game.scanFloor = static_cast<i16>(car.floor + step); game.scanFloor > -1 && game.scanFloor < 7;
          game.scanFloor = static_cast<i16>(game.scanFloor + step))
-        if (game.callTable[7 - game.scanFloor][column] == 1) return true;
+        if (game.callTable[callRow(game.scanFloor)][column] == 1) return true;
     return false;
 }
 
@@ -79,7 +79,7 @@ bool ahead(const Heading& h, int n, int call) { return (call - n) * h.towardTop 
 // One decision of a car at rest heading h; true when it opened or set off.
 bool decide(const Shaft& shaft, Car& car, const Heading& h) {
     const Heading& back = opposite(h);
-    const int n = 7 - car.floor, m = 7 - carOf(otherShaft(shaft)).floor;
+    const int n = callRow(car.floor), m = callRow(carOf(otherShaft(shaft)).floor);
     const int req = shaft.car.requestColumn;
     auto& row = game.callTable[n];
 

@@ -1,11 +1,14 @@
 #include <cstdlib>
+#include <initializer_list>
 
-#include "elevators/call_table.h"
+#include "elevators/car.h"
 #include "guard/guard.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "scene/figures.h"
+#include "scene/lamps.h"
+#include "scene/shaft.h"
 #include "screens/game_end.h"
 #include "state/game_state.h"
 
@@ -17,23 +20,66 @@ constexpr i16 kPanelX = 320;
 constexpr i16 kCaptureReach = 100;
 constexpr i16 kBoardWider = 4, kZapWider = 10;
 
-bool inHallway(i16 x) { return x > 169 && x < 471; }
+// The figure standing at a landing, in the current colour.
+void eraseGuardAtLanding(const Shaft& s) {
+    fillRect(static_cast<i16>(s.landing - 2), static_cast<i16>(s.landing + 3), static_cast<i16>(game.guardY - 9),
+             static_cast<i16>(game.guardY + 10));
+}
 
 // A hall call of the guard's floor, pressed only when it is not pending.
 void pressIfIdle(int column, void (*drawLamp)(i16, i16)) {
     const i16 gf = game.guardFloor;
-    auto& flag = game.callTable[7 - gf][column];
+    auto& flag = game.callTable[callRow(gf)][column];
     if (flag != 0) return;
     drawLamp(0, gf);
     drawLamp(14, gf);
     flag = 1;
 }
 
-void pressDown() {
-    if (game.guardX == kPanelX && game.guardFloor < kBottomFloor) pressIfIdle(downCall, drawDownCallLamp);
+// A way to another floor: the hall call for it, the floor that has no such
+// button, and the heading of a car that serves it.
+struct Way {
+    int hallCall;
+    i16 noButtonOn;
+    void (*drawLamp)(i16 colour, i16 floor);
+    i16 Car::*heading;
+};
+constexpr Way kDown{downCall, kBottomFloor, drawDownCallLamp, &Car::headingDown};
+constexpr Way kUp{upCall, kTopFloor, drawUpCallLamp, &Car::headingUp};
+
+void press(const Way& way) {
+    if (game.guardX == kPanelX && game.guardFloor != way.noButtonOn) pressIfIdle(way.hallCall, way.drawLamp);
 }
-void pressUp() {
-    if (game.guardX == kPanelX && game.guardFloor > kTopFloor) pressIfIdle(upCall, drawUpCallLamp);
+
+void guardBoard(const Shaft& s) {
+    game.*s.guard.boardTurnX = s.landing;
+    if (doorsWiderThan(carOf(s), kBoardWider) != 1 || game.guardX != s.landing) return;
+    setColor(0);
+    eraseGuardAtLanding(s);
+    game.guardWalkingLeft = game.guardWalkingRight = 0;
+    game.guardX = s.doorX;
+    game.guardY = static_cast<i16>(50 * game.guardFloor + 34);
+    game.*s.car.guardRides = 1;
+    drawGuard(10);
+}
+
+// Call a car the guard's way, and board one here that heads that way. The
+// right car is tried first; trying the left one after boarding still aims
+// the left turn point at its landing.
+void go(const Way& way) {
+    press(way);
+    for (const Shaft* s : {&kRightShaft, &kLeftShaft}) {
+        const Car& car = carOf(*s);
+        if (car.floor == game.guardFloor && car.*way.heading == 1) guardBoard(*s);
+    }
+}
+
+// Toward the player's floor, when it is another.
+void goTowardPlayer() {
+    if (game.playerFloor > game.guardFloor)
+        go(kDown);
+    else if (game.playerFloor < game.guardFloor)
+        go(kUp);
 }
 
 void blinkLamp() {
@@ -54,18 +100,6 @@ void capture() {
     losePrompt();
 }
 
-void guardBoard(const GuardCarSide& s) {
-    game.*s.boardTurnX = s.doorX;
-    if (doorsWiderThan(game.*s.car.self, kBoardWider) != 1 || game.guardX != s.doorX) return;
-    setColor(0);
-    fillRect(s.stripMin, s.stripMax, static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
-    game.guardWalkingLeft = game.guardWalkingRight = 0;
-    game.guardX = s.insideX;
-    game.guardY = static_cast<i16>(50 * game.guardFloor + 34);
-    game.*s.riding = 1;
-    drawGuard(10);
-}
-
 // The player's car stands at the guard's floor or is one floor away and
 // coming toward it.
 bool arrivingHere(const Car& car) {
@@ -73,23 +107,13 @@ bool arrivingHere(const Car& car) {
     return pf == gf || (car.movingDown == 1 && pf + 1 == gf) || (car.movingUp == 1 && gf + 1 == pf);
 }
 
-void approach(const GuardCarSide& s) {
-    if (game.guardX == kPanelX) {
-        if (game.guardFloor < kBottomFloor) pressIfIdle(downCall, drawDownCallLamp);
-        if (game.guardFloor > kTopFloor) pressIfIdle(upCall, drawUpCallLamp);
-    }
-    game.*s.boardTurnX = s.doorX;
-    if (doorsWiderThan(game.*s.car.self, kZapWider) == 1 && game.guardX == s.doorX)
-        zapPlayerInCar(s.stripMin, s.stripMax, s.doorsMin, s.doorsMax);
-}
-
-void followPlayerTo(const GuardCarSide& s) {
-    if (arrivingHere(game.*s.car.self))
-        approach(s);
-    else if (game.playerFloor > game.guardFloor)
-        guardGoDown();
-    else if (game.playerFloor < game.guardFloor)
-        guardGoUp();
+// The player's car comes to the guard's floor: wait at its landing and zap
+// the player as soon as the doors are open wide enough.
+void approach(const Shaft& s) {
+    press(kDown);
+    press(kUp);
+    game.*s.guard.boardTurnX = s.landing;
+    if (doorsWiderThan(carOf(s), kZapWider) == 1 && game.guardX == s.landing) zapPlayerInCar(s);
 }
 
 void onFoot() {
@@ -97,15 +121,14 @@ void onFoot() {
     if (inHallway(game.playerX)) {
         if (game.playerFloor == game.guardFloor) {
             if (std::abs(game.playerX - game.guardX) < kCaptureReach) capture();
-        } else if (game.playerFloor > game.guardFloor) {
-            guardGoDown();
         } else {
-            guardGoUp();
+            goTowardPlayer();
         }
-    } else if (game.playerInLeftCar == 1) {
-        followPlayerTo(kGuardLeftCar);
-    } else if (game.playerInRightCar == 1) {
-        followPlayerTo(kGuardRightCar);
+    } else if (const Shaft* s = shaftRiddenBy(&ShaftCar::playerRides)) {
+        if (arrivingHere(carOf(*s)))
+            approach(*s);
+        else
+            goTowardPlayer();
     }
 }
 
@@ -119,28 +142,28 @@ void waitForTurn(i16 GameState::*turnTo, i16 GameState::*stopping, i16 GameState
     drawGuard(game.guardLampColor);
 }
 
-void patrol() {
-    if (game.guardWalkingLeft == 1) {
-        if (game.guardX >= game.guardLeftTurnX)
-            stepGuardLeft();
-        else
-            waitForTurn(&GameState::guardWalkingRight, &GameState::guardWalkingLeft, &GameState::guardRightTurnX, 380,
-                        -1);
-    } else if (game.guardWalkingRight == 1) {
-        if (game.guardX <= game.guardRightTurnX)
-            stepGuardRight();
-        else
-            waitForTurn(&GameState::guardWalkingLeft, &GameState::guardWalkingRight, &GameState::guardLeftTurnX, 260,
-                        +1);
-    }
-}
-
 void stepGuard(i16 dx) {
     setColor(0);
     game.guardX = static_cast<i16>(game.guardX + dx);
     fillRect(static_cast<i16>(game.guardX - 4), static_cast<i16>(game.guardX + 4), static_cast<i16>(game.guardY - 9),
              static_cast<i16>(game.guardY + 10));
     drawGuard(game.guardLampColor);
+}
+
+void patrol() {
+    if (game.guardWalkingLeft == 1) {
+        if (game.guardX >= game.guardLeftTurnX)
+            stepGuard(-2);
+        else
+            waitForTurn(&GameState::guardWalkingRight, &GameState::guardWalkingLeft, &GameState::guardRightTurnX, 380,
+                        -1);
+    } else if (game.guardWalkingRight == 1) {
+        if (game.guardX <= game.guardRightTurnX)
+            stepGuard(+2);
+        else
+            waitForTurn(&GameState::guardWalkingLeft, &GameState::guardWalkingRight, &GameState::guardLeftTurnX, 260,
+                        +1);
+    }
 }
 
 // Does floor f meet the placement rules still in force?
@@ -158,39 +181,6 @@ bool anyFloorFits(bool carRules, bool distanceRule) {
 }
 
 }  // namespace
-
-const GuardCarSide kGuardLeftCar{kLeftCar,
-                                 &GameState::guardInLeftCar,
-                                 &GameState::playerInLeftCar,
-                                 &GameState::playerInRightCar,
-                                 170,
-                                 &GameState::guardLeftTurnX,
-                                 140,
-                                 168,
-                                 173,
-                                 121,
-                                 159,
-                                 138,
-                                 142,
-                                 &GameState::guardWalkingRight,
-                                 &GameState::guardRightTurnX,
-                                 470};
-const GuardCarSide kGuardRightCar{kRightCar,
-                                  &GameState::guardInRightCar,
-                                  &GameState::playerInRightCar,
-                                  &GameState::playerInLeftCar,
-                                  470,
-                                  &GameState::guardRightTurnX,
-                                  500,
-                                  468,
-                                  473,
-                                  481,
-                                  519,
-                                  498,
-                                  502,
-                                  &GameState::guardWalkingLeft,
-                                  &GameState::guardLeftTurnX,
-                                  170};
 
 // With the player on floor index 2, 3 or 4 and the cars on exactly the two
 // floors far enough away, no floor can be drawn: then the cars' floors stop
@@ -213,39 +203,18 @@ void placeGuard() {
 void guardTick() {
     if (inHallway(game.guardX))
         onFoot();
-    else if (game.guardInLeftCar == 1)
-        guardRide(kGuardLeftCar);
-    else if (game.guardInRightCar == 1)
-        guardRide(kGuardRightCar);
+    else if (const Shaft* s = shaftRiddenBy(&ShaftCar::guardRides))
+        guardRide(*s);
     patrol();  // also after a capture's prompt
 }
 
-void stepGuardLeft() { stepGuard(-2); }
-void stepGuardRight() { stepGuard(+2); }
-
-void guardGoDown() {
-    pressDown();
-    if (game.rightCar.floor == game.guardFloor && game.rightCar.headingDown == 1) guardBoardRightCar();
-    if (game.leftCar.floor == game.guardFloor && game.leftCar.headingDown == 1) guardBoardLeftCar();
-}
-
-void guardGoUp() {
-    pressUp();
-    if (game.rightCar.floor == game.guardFloor && game.rightCar.headingUp == 1) guardBoardRightCar();
-    if (game.leftCar.floor == game.guardFloor && game.leftCar.headingUp == 1) guardBoardLeftCar();
-}
-
-void guardBoardLeftCar() { guardBoard(kGuardLeftCar); }
-void guardBoardRightCar() { guardBoard(kGuardRightCar); }
-
-void zapPlayerInCar(i16 stripXmin, i16 stripXmax, i16 carXmin, i16 carXmax) {
-    const i16 y0 = static_cast<i16>(50 * game.guardFloor);
+void zapPlayerInCar(const Shaft& s) {
     setColor(0);
-    fillRect(stripXmin, stripXmax, static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
+    eraseGuardAtLanding(s);
     setColor(12);
-    fillRect(carXmin, carXmax, static_cast<i16>(y0 + 9), static_cast<i16>(y0 + 46));
+    fillLandingDoors(s, game.guardFloor);
     delayMs(1000);
     setColor(0);
-    fillRect(carXmin, carXmax, static_cast<i16>(y0 + 9), static_cast<i16>(y0 + 46));
+    fillLandingDoors(s, game.guardFloor);
     losePrompt();
 }

@@ -1,9 +1,11 @@
 #include <cstdlib>
 
 #include "elevators/call_table.h"
+#include "elevators/car.h"
 #include "guard/guard.h"
 #include "platform/graphics.h"
 #include "scene/figures.h"
+#include "scene/shaft.h"
 #include "state/game_state.h"
 
 namespace {
@@ -11,27 +13,28 @@ namespace {
 using i16 = int16_t;
 
 constexpr i16 kLeaveWider = 10;
+constexpr i16 kCabinFigure = 2;  // half the width erased of the figure in a car
 
 bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // A car request for floor index k in the guard's car; one already set is
 // neither set again nor relit.
-void requestFloor(const GuardCarSide& s, int k) {
-    auto& flag = game.callTable[7 - k][s.car.requestColumn];
+void requestFloor(const Shaft& s, int k) {
+    auto& flag = game.callTable[callRow(k)][s.car.requestColumn];
     if (flag != 0) return;
     flag = 1;
-    s.car.drawRequestLamp(14, static_cast<i16>(k));
+    drawRequestLamp(s, 14, static_cast<i16>(k));
 }
 
 // The topmost and bottom-most floor index requested in the guard's car; 7,
 // below the bottom floor, when nothing is.
-int topRequest(const GuardCarSide& s) { return 7 - highestFlaggedFloor(s.car.requestColumn); }
-int bottomRequest(const GuardCarSide& s) { return 7 - lowestFlaggedFloor(s.car.requestColumn); }
-bool noRequest(const GuardCarSide& s) { return highestFlaggedFloor(s.car.requestColumn) == 0; }
+int topRequest(const Shaft& s) { return floorOfRow(highestFlaggedFloor(s.car.requestColumn)); }
+int bottomRequest(const Shaft& s) { return floorOfRow(lowestFlaggedFloor(s.car.requestColumn)); }
+bool noRequest(const Shaft& s) { return highestFlaggedFloor(s.car.requestColumn) == 0; }
 
 // The player walks a hallway: ask for the player's floor when it lies in the
 // car's direction of service, and step out there.
-void towardWalkingPlayer(const GuardCarSide& s, const Car& own) {
+void towardWalkingPlayer(const Shaft& s, const Car& own) {
     const int pf = game.playerFloor, gf = game.guardFloor;
     if (std::abs(pf - gf) <= 1 || noRequest(s)) {
         if ((own.headingUp == 1 && pf <= gf) || (own.headingDown == 1 && pf >= gf)) requestFloor(s, pf);
@@ -41,7 +44,7 @@ void towardWalkingPlayer(const GuardCarSide& s, const Car& own) {
 
 // The player rides the other car: head where that car is going, and step
 // out to meet it.
-void towardRidingPlayer(const GuardCarSide& s, const Car& own, const Car& other) {
+void towardRidingPlayer(const Shaft& s, const Car& own, const Car& other) {
     const int pf = game.playerFloor, gf = game.guardFloor;
     if (pf == gf && other.movingUp == 0 && other.movingDown == 0) {
         requestFloor(s, gf);  // Q1: it stands here
@@ -69,27 +72,28 @@ void towardRidingPlayer(const GuardCarSide& s, const Car& own, const Car& other)
 
 }  // namespace
 
-void guardRide(const GuardCarSide& s) {
-    const Car& own = game.*s.car.self;
-    const Car& other = game.*s.car.other;
-    if (game.playerX > 169 && game.playerX < 471) {
+void guardRide(const Shaft& s) {
+    const Car& own = carOf(s);
+    const Car& other = carOf(otherShaft(s));
+    if (inHallway(game.playerX)) {
         towardWalkingPlayer(s, own);
-    } else if (game.*s.playerInOther == 1) {
+    } else if (game.*otherShaft(s).car.playerRides == 1) {
         towardRidingPlayer(s, own, other);
-    } else if (game.*s.playerInOwn == 1) {
-        zapPlayerInCar(s.stripMin, s.stripMax, s.doorsMin, s.doorsMax);
+    } else if (game.*s.car.playerRides == 1) {
+        zapPlayerInCar(s);
     }
     // The opening doors have just painted the car's middle columns black over
     // the guard: show it again.
     if (own.doorsOpen == 1 && own.step == 3) drawGuard(10);
 }
 
-void guardLeaveCar(const GuardCarSide& s) {
-    game.*s.riding = 0;
+void guardLeaveCar(const Shaft& s) {
+    game.*s.car.guardRides = 0;
     setColor(0);
-    fillRect(s.cabinMin, s.cabinMax, static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
-    game.*s.leaveWalking = 1;
-    game.*s.leaveTurnX = s.leaveTurnTo;
-    game.guardX = s.doorX;
+    fillRect(static_cast<i16>(s.doorX - kCabinFigure), static_cast<i16>(s.doorX + kCabinFigure),
+             static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
+    game.*s.guard.leaveWalking = 1;
+    game.*s.guard.leaveTurnX = otherShaft(s).landing;
+    game.guardX = s.landing;
     game.guardY = static_cast<i16>(game.guardY + 3);
 }

@@ -1,9 +1,10 @@
-#include "elevators/call_table.h"
 #include "elevators/car.h"
 #include "platform/keyboard.h"
 #include "player/player.h"
 #include "scene/building.h"
 #include "scene/figures.h"
+#include "scene/lamps.h"
+#include "scene/shaft.h"
 #include "screens/game_end.h"
 #include "state/game_state.h"
 
@@ -12,39 +13,17 @@ namespace {
 using i16 = int16_t;
 
 // Places in a hallway that keys react to.
-constexpr i16 kHallwayLeftEnd = 170, kHallwayRightEnd = 470;
 constexpr i16 kPanelFrom = 313, kPanelTo = 327;    // in front of the centre call panel
 constexpr i16 kGemFrom = 257, kGemTo = 263;        // over the floor's gem
 constexpr i16 kHallwayFigure = 8, kCarFigure = 3;  // half-widths of the erase
 constexpr int16_t kBoardWider = 4, kLeaveWider = 7;
 
-// Boarding and leaving differ between the cars only in these constants.
-struct PlayerCarSide {
-    const CarSide& car;
-    i16 GameState::*inCar;
-    i16 insideX;   // where the figure stands in the car
-    i16 outsideX;  // where it steps out to, walking away from the shaft
-    void (*walkAway)();
-    i16 GameState::*walkingAway, GameState::*walkingBack;
-};
-const PlayerCarSide kLeftSide{kLeftCar,
-                              &GameState::playerInLeftCar,
-                              140,
-                              172,
-                              stepPlayerRight,
-                              &GameState::playerWalkingRight,
-                              &GameState::playerWalkingLeft};
-const PlayerCarSide kRightSide{kRightCar,
-                               &GameState::playerInRightCar,
-                               500,
-                               468,
-                               stepPlayerLeft,
-                               &GameState::playerWalkingLeft,
-                               &GameState::playerWalkingRight};
-
-const Car& carOf(const PlayerCarSide& s) { return game.*s.car.self; }
-
-bool inHallway() { return game.playerX >= kHallwayLeftEnd && game.playerX <= kHallwayRightEnd; }
+void stepAway(const Shaft& s) {
+    if (s.away > 0)
+        stepPlayerRight();
+    else
+        stepPlayerLeft();
+}
 
 void stopWalking() { game.playerWalkingLeft = game.playerWalkingRight = 0; }
 
@@ -55,27 +34,27 @@ void stopAndStand() {
 }
 
 // The car is here with its doors open wider than n.
-bool carOpenHere(const PlayerCarSide& s, int16_t n) {
+bool carOpenHere(const Shaft& s, int16_t n) {
     return game.playerFloor == carOf(s).floor && doorsWiderThan(carOf(s), n) == 1;
 }
 
-void board(const PlayerCarSide& s) {
+void board(const Shaft& s) {
     stopWalking();
-    game.*s.inCar = 1;
+    game.*s.car.playerRides = 1;
     erasePlayer(kHallwayFigure);
-    game.playerX = s.insideX;
+    game.playerX = s.doorX;
     game.playerY = static_cast<i16>(game.playerY - 3);
     drawPlayer(Pose::standing, game.playerColor);
 }
 
-void leave(const PlayerCarSide& s) {
-    game.*s.inCar = 0;
+void leave(const Shaft& s) {
+    game.*s.car.playerRides = 0;
     erasePlayer(kCarFigure);
-    game.playerX = s.outsideX;
+    game.playerX = static_cast<i16>(s.landing + 2 * s.away);  // one step into the hallway
     game.playerY = static_cast<i16>(game.playerY + 3);
-    game.*s.walkingBack = 0;
-    game.*s.walkingAway = 1;
-    s.walkAway();
+    game.*s.player.walkingBack = 0;
+    game.*s.player.walkingAway = 1;
+    stepAway(s);
 }
 
 void takeGem() {
@@ -102,19 +81,17 @@ void pressPanel(int column, i16 missingOn, void (*drawLamp)(i16, i16)) {
     if (f == missingOn) return;
     drawLamp(0, f);
     drawLamp(14, f);
-    game.callTable[7 - f][column] = 1;
+    game.callTable[callRow(f)][column] = 1;
 }
 
 bool atPanel() { return game.playerX >= kPanelFrom && game.playerX <= kPanelTo; }
 
+// A digit asks the player's car for that floor; outside a car it does nothing.
 void requestFloor(uint8_t digit) {
-    const int d = digit - '0';
-    if (game.playerInLeftCar == 1) {
-        game.callTable[d][leftCarRequest] = 1;
-        drawLeftRequestLamp(14, static_cast<i16>(7 - d));
-    } else if (game.playerInRightCar == 1) {
-        game.callTable[d][rightCarRequest] = 1;
-        drawRightRequestLamp(14, static_cast<i16>(7 - d));
+    const int row = digit - '0';
+    if (const Shaft* s = shaftRiddenBy(&ShaftCar::playerRides)) {
+        game.callTable[row][s->car.requestColumn] = 1;
+        drawRequestLamp(*s, 14, floorOfRow(row));
     }
 }
 
@@ -126,10 +103,10 @@ void leftKey() {
         stepPlayerLeft();
     } else if (x == kHallwayLeftEnd) {
         if (mayLeaveBuilding()) winSequence();
-        if (carOpenHere(kLeftSide, kBoardWider)) board(kLeftSide);
-    } else if (x == kRightSide.insideX) {
-        if (carOpenHere(kRightSide, kLeaveWider)) leave(kRightSide);
-    } else if (x == kLeftSide.insideX) {
+        if (carOpenHere(kLeftShaft, kBoardWider)) board(kLeftShaft);
+    } else if (x == kRightShaft.doorX) {
+        if (carOpenHere(kRightShaft, kLeaveWider)) leave(kRightShaft);
+    } else if (x == kLeftShaft.doorX) {
         if (mayLeaveBuilding() && doorsWiderThan(game.leftCar, kLeaveWider) == 1) winSequence();
     }
 }
@@ -141,9 +118,9 @@ void rightKey() {
         game.playerWalkingRight = 1;
         stepPlayerRight();
     } else if (x == kHallwayRightEnd) {
-        if (carOpenHere(kRightSide, kBoardWider)) board(kRightSide);
-    } else if (x == kLeftSide.insideX) {
-        if (carOpenHere(kLeftSide, kLeaveWider)) leave(kLeftSide);
+        if (carOpenHere(kRightShaft, kBoardWider)) board(kRightShaft);
+    } else if (x == kLeftShaft.doorX) {
+        if (carOpenHere(kLeftShaft, kLeaveWider)) leave(kLeftShaft);
     }
 }
 
@@ -157,7 +134,7 @@ void upKey() {
             drawPlayer(Pose::standing, game.playerColor);
         else
             takeGem();
-    } else if (inHallway()) {
+    } else if (inHallway(game.playerX)) {
         stopAndStand();
     }
 }
@@ -165,7 +142,7 @@ void upKey() {
 void downKey() {
     if (atPanel())
         pressPanel(downCall, kBottomFloor, drawDownCallLamp);
-    else if (inHallway())
+    else if (inHallway(game.playerX))
         stopAndStand();
 }
 

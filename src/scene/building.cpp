@@ -1,8 +1,10 @@
 #include "scene/building.h"
 
-#include "elevators/call_table.h"
-#include "elevators/car.h"
+#include <initializer_list>
+
 #include "platform/graphics.h"
+#include "scene/lamps.h"
+#include "scene/shaft.h"
 #include "state/game_state.h"
 
 namespace {
@@ -24,43 +26,29 @@ void line(i16 x0, i16 y0, i16 x1, i16 y1) {
     lineTo(x1, y1);
 }
 
-// A lantern arrow: four lines narrowing toward the apex, then the apex point.
-// `dir` is -1 for an arrow pointing up, +1 for one pointing down.
-void drawArrow(i16 a, i16 baseY, int dir) {
-    for (int i = 0; i < 4; ++i)
-        line(static_cast<i16>(a + i), static_cast<i16>(baseY + dir * i), static_cast<i16>(a + 8 - i),
-             static_cast<i16>(baseY + dir * i));
-    plotPoint(static_cast<i16>(a + 4), static_cast<i16>(baseY + dir * 4));
-}
-
 void drawFloor(i16 f) {
     const i16 y0 = static_cast<i16>(50 * f);
     const auto at = [y0](int dy) { return static_cast<i16>(y0 + dy); };
 
     setColor(7);
     line(40, at(49), 600, at(49));
-    fillRect(121, 159, at(9), at(46));
-    fillRect(481, 519, at(9), at(46));
-    fillRect(165, 175, at(9), at(21));
-    fillRect(465, 475, at(9), at(21));
+    for (const Shaft* s : {&kLeftShaft, &kRightShaft}) fillLandingDoors(*s, f);
+    for (const Shaft* s : {&kLeftShaft, &kRightShaft})  // the lanterns' housings
+        fillRect(static_cast<i16>(s->car.lanternLeft - 1), static_cast<i16>(s->car.lanternLeft + 9), at(9), at(21));
     fillRect(316, 324, at(11), at(27));
 
-    drawLeftRequestLamp(8, f);
-    drawRightRequestLamp(8, f);
+    for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawRequestLamp(*s, 8, f);
     if (f > kTopFloor) {
         drawUpCallLamp(8, f);
-        drawUpArrow(kLeftCar.lanternLeft, y0);
-        drawUpArrow(kRightCar.lanternLeft, y0);
+        for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawUpLantern(*s, 8, f);
     }
     if (f < kBottomFloor) {
         drawDownCallLamp(8, f);
-        drawDownArrow(kLeftCar.lanternLeft, y0);
-        drawDownArrow(kRightCar.lanternLeft, y0);
+        for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawDownLantern(*s, 8, f);
     }
 
     setColor(0);
-    line(kLeftCar.doorCentre, at(9), kLeftCar.doorCentre, at(46));
-    line(kRightCar.doorCentre, at(9), kRightCar.doorCentre, at(46));
+    for (const Shaft* s : {&kLeftShaft, &kRightShaft}) line(s->doorX, at(9), s->doorX, at(46));
 }
 
 }  // namespace
@@ -70,9 +58,6 @@ void clearScreen() {
     fillRect(0, 640, 0, 350);
 }
 
-void drawUpArrow(i16 a, i16 y0) { drawArrow(a, static_cast<i16>(y0 + 14), -1); }
-void drawDownArrow(i16 a, i16 y0) { drawArrow(a, static_cast<i16>(y0 + 16), +1); }
-
 void drawGemAt(i16 cx, i16 cy) {
     line(static_cast<i16>(cx - 3), cy, static_cast<i16>(cx + 3), cy);
     constexpr int kHalfHeight[5] = {1, 2, 3, 2, 1};  // columns cx - 2 .. cx + 2
@@ -80,17 +65,6 @@ void drawGemAt(i16 cx, i16 cy) {
         const i16 x = static_cast<i16>(cx - 2 + i);
         line(x, static_cast<i16>(cy - kHalfHeight[i]), x, static_cast<i16>(cy + kHalfHeight[i]));
     }
-}
-
-void drawCarAtRest(i16 xa, i16 xb, i16 floor) {
-    const i16 y0 = static_cast<i16>(50 * floor);
-    setColor(11);
-    moveTo(xa, static_cast<i16>(y0 + 48));
-    lineTo(xa, static_cast<i16>(y0 + 4));
-    lineTo(xb, static_cast<i16>(y0 + 4));
-    lineTo(xb, static_cast<i16>(y0 + 48));
-    lineTo(xa, static_cast<i16>(y0 + 48));
-    for (int dy = 5; dy <= 7; ++dy) line(xa, static_cast<i16>(y0 + dy), xb, static_cast<i16>(y0 + dy));
 }
 
 void drawBuilding() {
@@ -116,9 +90,9 @@ void drawBuilding() {
 }
 
 void drawCarsAtStart() {
-    drawCarAtRest(kLeftCar.wallLeft, kLeftCar.wallRight, kTopFloor);
+    drawCarAtRest(kLeftShaft, kTopFloor);
     game.leftCar.floor = kTopFloor;
-    drawCarAtRest(kRightCar.wallLeft, kRightCar.wallRight, kBottomFloor);
+    drawCarAtRest(kRightShaft, kBottomFloor);
     game.rightCar.floor = kBottomFloor;
 }
 

@@ -11,7 +11,7 @@ constexpr Lamp kUpCallLamp{317, 323, 12, 18};
 constexpr Lamp kDownCallLamp{317, 323, 20, 26};
 
 void drawLamp(const Lamp& lamp, i16 colour, i16 floor) {
-    const i16 y0 = static_cast<i16>(50 * floor);
+    const i16 y0 = floorY(floor);
     setColor(colour);
     fillRect(lamp.xmin, lamp.xmax, static_cast<i16>(y0 + lamp.top), static_cast<i16>(y0 + lamp.bottom));
 }
@@ -39,8 +39,8 @@ void drawDownCallLamp(i16 colour, i16 floor) { drawLamp(kDownCallLamp, colour, f
 void drawRequestLamp(const Shaft& shaft, i16 colour, i16 floor) { drawLamp(shaft.car.requestLamp, colour, floor); }
 
 void drawUpLantern(const Shaft& shaft, i16 colour, i16 floor) {
-    drawArrow(shaft, colour, static_cast<i16>(50 * floor + 14), -1);
+    drawArrow(shaft, colour, static_cast<i16>(floorY(floor) + 14), -1);
 }
 void drawDownLantern(const Shaft& shaft, i16 colour, i16 floor) {
-    drawArrow(shaft, colour, static_cast<i16>(50 * floor + 16), +1);
+    drawArrow(shaft, colour, static_cast<i16>(floorY(floor) + 16), +1);
 }

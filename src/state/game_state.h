@@ -25,6 +25,11 @@ using CallTable = uint8_t[8][4];
 constexpr int kFloors = 7;
 constexpr int16_t kTopFloor = 0, kBottomFloor = 6;
 
+// The call table's row of floor index f, and the floor index of row r: the
+// table counts floors from the bottom, the screen from the top.
+constexpr int callRow(int f) { return kFloors - f; }
+constexpr int16_t floorOfRow(int r) { return static_cast<int16_t>(kFloors - r); }
+
 struct GameState {
     // The elevators.
     Car leftCar{.headingUp = 1};

@@ -1,0 +1,23 @@
+#include "scene/shaft.h"
+
+#include "platform/graphics.h"
+
+void fillLandingDoors(const Shaft& shaft, int16_t floor) {
+    const int16_t y0 = floorY(floor);
+    fillRect(static_cast<int16_t>(shaft.doorX - kDoorHalfWidth), static_cast<int16_t>(shaft.doorX + kDoorHalfWidth),
+             static_cast<int16_t>(y0 + 9), static_cast<int16_t>(y0 + 46));
+}
+
+void drawCarAtRest(const Shaft& shaft, int16_t floor) {
+    const int16_t y0 = floorY(floor), xa = wallLeft(shaft), xb = wallRight(shaft);
+    setColor(11);
+    moveTo(xa, static_cast<int16_t>(y0 + 48));
+    lineTo(xa, static_cast<int16_t>(y0 + 4));
+    lineTo(xb, static_cast<int16_t>(y0 + 4));
+    lineTo(xb, static_cast<int16_t>(y0 + 48));
+    lineTo(xa, static_cast<int16_t>(y0 + 48));
+    for (int dy = 5; dy <= 7; ++dy) {
+        moveTo(xa, static_cast<int16_t>(y0 + dy));
+        lineTo(xb, static_cast<int16_t>(y0 + dy));
+    }
+}
