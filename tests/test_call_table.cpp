@@ -75,9 +75,9 @@ TEST_F(CallTableTest, EachLampIsItsRectangleOnItsFloor) {
     for (const LampCase& lamp : lamps) {
         startPlatform(host);
         lamp.draw(14, 3);
-        EXPECT_EQ(countColour(lamp.xmin, lamp.xmax, 150 + lamp.top, 150 + lamp.bottom, 14),
+        EXPECT_EQ(countColour(lamp.xmin, lamp.xmax, 150 + lamp.top, 150 + lamp.bottom, Colour::yellow),
                   area(lamp.xmin, lamp.xmax, lamp.top, lamp.bottom));
-        EXPECT_EQ(countColour(0, 639, 0, 349, 14), area(lamp.xmin, lamp.xmax, lamp.top, lamp.bottom));
+        EXPECT_EQ(countColour(0, 639, 0, 349, Colour::yellow), area(lamp.xmin, lamp.xmax, lamp.top, lamp.bottom));
     }
 }
 

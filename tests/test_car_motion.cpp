@@ -50,7 +50,7 @@ TEST_F(CarMotionTest, TravellingUpAFloorNeverTouchesTheFloorLines) {
             ASSERT_EQ(pixelAt(x, 199), 7) << "step " << s;
         }
         if (s == 6) {
-            EXPECT_EQ(countColour(119, 161, 148, 148, 11), 43) << "the new bottom line";
+            EXPECT_EQ(countColour(119, 161, 148, 148, Colour::lightCyan), 43) << "the new bottom line";
         }
         if (s < 50) {
             EXPECT_EQ(game.leftCar.floor, 3);
@@ -76,11 +76,11 @@ TEST_F(CarMotionTest, TravellingDownAFloorEndsAtRestOneFloorLower) {
         travelDownStep(kLeftShaft);
         if (s == 1) {
             EXPECT_EQ(rowsChanged(before), 1) << "step 1 only erases the top row of the roof";
-            EXPECT_EQ(countColour(119, 161, 4, 4, 0), 43);
+            EXPECT_EQ(countColour(119, 161, 4, 4, Colour::black), 43);
         }
         if (s == 46) {
             EXPECT_EQ(rowsChanged(before), 1) << "step 46 erases nothing, only draws the walls";
-            EXPECT_EQ(pixelAt(119, 94), 11);
+            EXPECT_EQ(pixelAt(119, 94), Colour::lightCyan);
         }
         for (int x = 119; x <= 161; ++x) ASSERT_EQ(pixelAt(x, 49), 7) << "step " << s;
     }
@@ -92,10 +92,10 @@ TEST_F(CarMotionTest, RidersMoveAFloorOnlyAtTheEndOfEachFloor) {
     game.rightCar = Car{.floor = 5, .headingUp = 1};
     game.playerInRightCar = 1;
     game.playerFloor = 5;
-    game.playerY = 50 * 5 + 27;
+    game.playerY = floorY(5) + 27;
     game.guardInRightCar = 1;
     game.guardFloor = 5;
-    game.guardY = 50 * 5 + 34;
+    game.guardY = floorY(5) + 34;
     for (int floor = 0; floor < 3; ++floor) {
         game.rightCar.movingUp = 1;  // what the dispatcher does at each floor
         game.rightCar.ready = 0;
@@ -104,12 +104,12 @@ TEST_F(CarMotionTest, RidersMoveAFloorOnlyAtTheEndOfEachFloor) {
             travelUpStep(kRightShaft);
         }
         EXPECT_EQ(game.playerFloor, 4 - floor);
-        EXPECT_EQ(game.playerY, 50 * (4 - floor) + 27);
+        EXPECT_EQ(game.playerY, floorY(4 - floor) + 27);
         EXPECT_EQ(game.guardFloor, 4 - floor);
-        EXPECT_EQ(game.guardY, 50 * (4 - floor) + 34);
+        EXPECT_EQ(game.guardY, floorY(4 - floor) + 34);
     }
     EXPECT_EQ(game.rightCar.floor, 2);
-    EXPECT_EQ(game.playerY, 50 * 5 + 27 - 150);
+    EXPECT_EQ(game.playerY, floorY(2) + 27);
 }
 
 // A stop at floor index 3: the decision lit the up lantern and opened.
@@ -134,9 +134,9 @@ TEST_F(DoorCycleTest, OpensHoldsAndClosesInEightySixTicks) {
         if (before.doorsOpen && before.step < 19) {
             ++opening;
             // The gap spans cx - s .. cx + s after the tick that ran step s.
-            EXPECT_EQ(pixelAt(140 + before.step, 170), 0);
-            EXPECT_EQ(pixelAt(140 - before.step, 170), 0);
-            EXPECT_EQ(pixelAt(141 + before.step, 170), 7);
+            EXPECT_EQ(pixelAt(140 + before.step, 170), Colour::black);
+            EXPECT_EQ(pixelAt(140 - before.step, 170), Colour::black);
+            EXPECT_EQ(pixelAt(141 + before.step, 170), Colour::lightGrey);
         } else if (before.doorsOpen && before.step <= 65) {
             ++held;
         } else if (before.doorsOpen) {
@@ -216,8 +216,8 @@ TEST_F(DoorCycleTest, TheEndFloorsNeverDarkenALampTheyLack) {
                            .headingDown = static_cast<int16_t>(1 - e.headingUp)};
         for (int t = 1; t <= 86; ++t) leftCarTick();
         EXPECT_EQ(game.leftCar.doorsClosing, 0);
-        EXPECT_EQ(countColour(166, 174, e.lanternY - 2, e.lanternY + 2, 8), 0) << "floor " << e.floor;
-        EXPECT_EQ(countColour(317, 323, e.lampY - 3, e.lampY + 3, 8), 0) << "floor " << e.floor;
+        EXPECT_EQ(countColour(166, 174, e.lanternY - 2, e.lanternY + 2, Colour::darkGrey), 0) << "floor " << e.floor;
+        EXPECT_EQ(countColour(317, 323, e.lampY - 3, e.lampY + 3, Colour::darkGrey), 0) << "floor " << e.floor;
     }
 }
 

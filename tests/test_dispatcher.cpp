@@ -47,7 +47,7 @@ Car at(int16_t floor, char heading) {
 }
 
 int lanternColour(const Shaft& side, const Car& car, char heading) {
-    const int a = side.car.lanternLeft, y0 = 50 * car.floor;
+    const int a = side.car.lanternLeft, y0 = floorY(car.floor);
     return heading == 'U' ? pixelAt(a + 4, y0 + 10) : pixelAt(a + 4, y0 + 20);
 }
 
@@ -90,7 +90,8 @@ const Scenario kScenarios[] = {
      {{1, 'L', 0, D::resting, 'U', -1}, {500, 'L', 0, D::resting, 'U', -1}, {500, 'R', 6, D::resting, 'D', -1}},
      [](int) {
          EXPECT_EQ(game.lowestUpCall + game.highestDownCall, 0);
-         EXPECT_EQ(countColour(0, 639, 0, 349, 10) + countColour(0, 639, 0, 349, 12), 0) << "no lantern lit";
+         EXPECT_EQ(countColour(0, 639, 0, 349, Colour::lightGreen) + countColour(0, 639, 0, 349, Colour::lightRed), 0)
+             << "no lantern lit";
      }},
 
     {"one UP call at floor index 3 sends both cars, the left one serves it",
@@ -155,7 +156,7 @@ const Scenario kScenarios[] = {
              drawDownCallLamp(14, 0);  // as the caller lit it
          }
          if (t == 87) {
-             EXPECT_EQ(pixelAt(320, 23), 8) << "the lamp is dark, the call still set";
+             EXPECT_EQ(pixelAt(320, 23), Colour::darkGrey) << "the lamp is dark, the call still set";
          }
          if (t == 88) {
              EXPECT_EQ(game.callTable[7][downCall], 0);

@@ -26,11 +26,11 @@ TEST_F(FiguresTest, EveryPoseStaysInItsBoxAndReachesTheTopOfTheHead) {
     for (Pose pose : kAllPoses) {
         startPlatform(host);
         drawPlayer(pose, 15);
-        const int inBox = countColour(194, 206, 128, 147, 15);
-        EXPECT_EQ(countColour(0, 639, 0, 349, 15), inBox) << "pose " << int(pose);
-        EXPECT_GT(countColour(194, 206, 128, 128, 15), 0) << "top row, pose " << int(pose);
-        EXPECT_EQ(pixelAt(200, 128), 15) << "top of the head, pose " << int(pose);
-        EXPECT_EQ(pixelAt(200, 130), 0) << "the head is an outline, pose " << int(pose);
+        const int inBox = countColour(194, 206, 128, 147, Colour::white);
+        EXPECT_EQ(countColour(0, 639, 0, 349, Colour::white), inBox) << "pose " << int(pose);
+        EXPECT_GT(countColour(194, 206, 128, 128, Colour::white), 0) << "top row, pose " << int(pose);
+        EXPECT_EQ(pixelAt(200, 128), Colour::white) << "top of the head, pose " << int(pose);
+        EXPECT_EQ(pixelAt(200, 130), Colour::black) << "the head is an outline, pose " << int(pose);
     }
 }
 
@@ -40,12 +40,12 @@ TEST_F(FiguresTest, FeetStandOnRowSeventeenBelowTheHead) {
     for (Pose pose : feetOnFloor) {
         startPlatform(host);
         drawPlayer(pose, 15);
-        EXPECT_GT(countColour(194, 206, 147, 147, 15), 0) << "pose " << int(pose);
+        EXPECT_GT(countColour(194, 206, 147, 147, Colour::white), 0) << "pose " << int(pose);
     }
     // In the fourth walking frame both feet are lifted off the floor line.
     startPlatform(host);
     drawPlayer(Pose::walkLeft4, 15);
-    EXPECT_EQ(countColour(194, 206, 147, 147, 15), 0);
+    EXPECT_EQ(countColour(194, 206, 147, 147, Colour::white), 0);
 }
 
 TEST_F(FiguresTest, WalkingRightIsTheMirrorOfWalkingLeft) {
@@ -71,16 +71,16 @@ TEST_F(FiguresTest, WalkingRightIsTheMirrorOfWalkingLeft) {
     // The trunk leans toward the walk: the hip is right of the neck walking left.
     startPlatform(host);
     drawPlayer(Pose::walkLeft1, 9);
-    EXPECT_EQ(pixelAt(201, 138), 9);
-    EXPECT_EQ(pixelAt(199, 138), 0);
+    EXPECT_EQ(pixelAt(201, 138), Colour::lightBlue);
+    EXPECT_EQ(pixelAt(199, 138), Colour::black);
 }
 
 TEST_F(FiguresTest, TheArmRaisedPoseLiftsTheRightHandToTheTopOfTheHead) {
     drawPlayer(Pose::armRaised, 14);
-    EXPECT_EQ(pixelAt(202, 128), 14);  // the hand
-    EXPECT_EQ(pixelAt(204, 131), 14);  // the elbow
-    EXPECT_EQ(pixelAt(198, 139), 14);  // the other hand hangs
-    EXPECT_EQ(countColour(194, 206, 0, 127, 14), 0);
+    EXPECT_EQ(pixelAt(202, 128), Colour::yellow);  // the hand
+    EXPECT_EQ(pixelAt(204, 131), Colour::yellow);  // the elbow
+    EXPECT_EQ(pixelAt(198, 139), Colour::yellow);  // the other hand hangs
+    EXPECT_EQ(countColour(194, 206, 0, 127, Colour::yellow), 0);
 }
 
 TEST_F(FiguresTest, DrawingTwiceChangesNothingAndBlackErasesExactlyThePose) {
@@ -88,13 +88,13 @@ TEST_F(FiguresTest, DrawingTwiceChangesNothingAndBlackErasesExactlyThePose) {
     fillRect(150, 250, 100, 160);
     for (Pose pose : kAllPoses) {
         drawPlayer(pose, 13);
-        const int painted = countColour(150, 250, 100, 160, 13);
+        const int painted = countColour(150, 250, 100, 160, Colour::lightMagenta);
         const auto once = softwareScreen();
         drawPlayer(pose, 13);
         EXPECT_EQ(0, std::memcmp(once.pixel, softwareScreen().pixel, sizeof once.pixel)) << "pose " << int(pose);
         drawPlayer(pose, 0);
-        EXPECT_EQ(countColour(150, 250, 100, 160, 0), painted) << "pose " << int(pose);
-        EXPECT_EQ(countColour(150, 250, 100, 160, 13), 0);
+        EXPECT_EQ(countColour(150, 250, 100, 160, Colour::black), painted) << "pose " << int(pose);
+        EXPECT_EQ(countColour(150, 250, 100, 160, Colour::lightMagenta), 0);
         setColor(2);
         fillRect(150, 250, 100, 160);
     }
@@ -102,18 +102,18 @@ TEST_F(FiguresTest, DrawingTwiceChangesNothingAndBlackErasesExactlyThePose) {
 
 TEST_F(FiguresTest, TheGuardIsAGreyBodyWithALampInItsColour) {
     drawGuard(12);
-    EXPECT_EQ(countColour(398, 402, 128, 147, 7), 47);   // body 33, base 6, cap 3 + 5
-    EXPECT_EQ(countColour(399, 401, 130, 136, 12), 21);  // the 3 x 7 lamp
-    EXPECT_EQ(countColour(0, 639, 0, 349, 7) + countColour(0, 639, 0, 349, 12), 68);
-    EXPECT_EQ(pixelAt(398, 128), 7);  // the wide cap row
-    EXPECT_EQ(pixelAt(398, 129), 0);  // the narrow one
-    EXPECT_EQ(pixelAt(402, 145), 7);  // a base leg
-    EXPECT_EQ(pixelAt(402, 144), 0);
-    EXPECT_EQ(pixelAt(400, 147), 7);  // standing on row 147
+    EXPECT_EQ(countColour(398, 402, 128, 147, Colour::lightGrey), 47);  // body 33, base 6, cap 3 + 5
+    EXPECT_EQ(countColour(399, 401, 130, 136, Colour::lightRed), 21);   // the 3 x 7 lamp
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::lightGrey) + countColour(0, 639, 0, 349, Colour::lightRed), 68);
+    EXPECT_EQ(pixelAt(398, 128), Colour::lightGrey);  // the wide cap row
+    EXPECT_EQ(pixelAt(398, 129), Colour::black);      // the narrow one
+    EXPECT_EQ(pixelAt(402, 145), Colour::lightGrey);  // a base leg
+    EXPECT_EQ(pixelAt(402, 144), Colour::black);
+    EXPECT_EQ(pixelAt(400, 147), Colour::lightGrey);  // standing on row 147
 
     drawGuard(0);
-    EXPECT_EQ(countColour(398, 402, 128, 147, 7), 47);
-    EXPECT_EQ(countColour(399, 401, 130, 136, 0), 21);
+    EXPECT_EQ(countColour(398, 402, 128, 147, Colour::lightGrey), 47);
+    EXPECT_EQ(countColour(399, 401, 130, 136, Colour::black), 21);
 }
 
 }  // namespace

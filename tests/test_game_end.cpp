@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "scene/geometry.h"
 #include "screens/game_end.h"
 #include "support/play_fixture.h"
 
@@ -31,13 +32,13 @@ TEST_F(GameEndTest, EscOpensTheLosePromptWhichWaitsForYOrN) {
     EXPECT_EQ(game.playAgain, 1);
     EXPECT_TRUE(host.answers.empty()) << "\"Y\" and other keys are ignored";
     // The box: grey frame, red band, grey field with red text.
-    EXPECT_EQ(pixelAt(231, 131), 7);
-    EXPECT_EQ(pixelAt(240, 140), 4);
-    EXPECT_EQ(pixelAt(250, 150), 7);
+    EXPECT_EQ(pixelAt(231, 131), Colour::lightGrey);
+    EXPECT_EQ(pixelAt(240, 140), Colour::red);
+    EXPECT_EQ(pixelAt(250, 150), Colour::lightGrey);
     EXPECT_GT(textPixels(11, 35, 10, 4), 20) << "YOU LOSE!!";
     EXPECT_GT(textPixels(12, 35, 10, 4), 20) << "try again?";
     EXPECT_GT(textPixels(13, 38, 3, 4), 5) << "y/n";
-    EXPECT_EQ(pixelAt(320, 49), 7) << "the building stays around the box";
+    EXPECT_EQ(pixelAt(320, 49), Colour::lightGrey) << "the building stays around the box";
 }
 
 TEST_F(GameEndTest, ASecondPromptAfterYesShowsNothing) {
@@ -54,8 +55,8 @@ TEST_F(GameEndTest, BangShowsTheCreditsAndThePromptGoesOnWaiting) {
     host.answers = {charKey('!'), charKey('!'), charKey('y')};
     losePrompt();
     EXPECT_EQ(game.gameActive, 0);
-    EXPECT_EQ(pixelAt(240, 140), 0) << "the box is gone";
-    EXPECT_EQ(pixelAt(320, 49), 0) << "the screen was cleared";
+    EXPECT_EQ(pixelAt(240, 140), Colour::black) << "the box is gone";
+    EXPECT_EQ(pixelAt(320, 49), Colour::black) << "the screen was cleared";
     EXPECT_GT(textPixels(1, 5, 56, 11), 100) << "the top line";
     for (int row = 10; row <= 12; ++row) EXPECT_GT(textPixels(row, 25, 12, 14), 20) << "row " << row;
     EXPECT_EQ(textPixels(20, 25, 22, 14), 0);
@@ -104,12 +105,12 @@ TEST_F(WinTest, LeftAtTheHallwayEndWalksOutAndCheersUntilYes) {
     EXPECT_EQ(game.gameActive, 0);
     EXPECT_EQ(game.playAgain, 1);
     EXPECT_EQ(waitingKeystrokes(), 0) << "the cheer read every key up to the y";
-    EXPECT_EQ(pixelAt(240, 140), 1) << "the blue band";
+    EXPECT_EQ(pixelAt(240, 140), Colour::blue) << "the blue band";
     EXPECT_GT(textPixels(11, 35, 10, 1), 20) << "YOU WIN!!!";
-    EXPECT_EQ(countColour(100, 180, 328, 347, 15), 0) << "nothing left of the figure at the shaft";
+    EXPECT_EQ(countColour(100, 180, 328, 347, Colour::white), 0) << "nothing left of the figure at the shaft";
     // The last cheer: pose 2 in white over the others.
-    EXPECT_EQ(pixelAt(36, 328), 15);
-    EXPECT_EQ(pixelAt(44, 328), 15);
+    EXPECT_EQ(pixelAt(36, 328), Colour::white);
+    EXPECT_EQ(pixelAt(44, 328), Colour::white);
 }
 
 TEST_F(WinTest, TheLeftCarOpenAtTheBottomIsAWayOutToo) {
@@ -142,7 +143,7 @@ TEST_F(WinTest, YesAfterAWinStartsAFreshGame) {
     EXPECT_EQ(game.playerColor, 15);
     for (int f = 0; f < 7; ++f) {
         EXPECT_EQ(game.gemTaken[f], 0);
-        EXPECT_EQ(countColour(257, 263, 50 * f + 21, 50 * f + 27, 9 + f), 25);
+        EXPECT_EQ(countColour(257, 263, floorY(f) + 21, floorY(f) + 27, gemColour(f)), 25);
     }
 }
 

@@ -92,12 +92,12 @@ TEST_F(GameLoopTest, SetUpEndsWithTheWholeBuildingOnABlackScreen) {
     fillRect(0, 639, 0, 349);
     pushKeystroke({' ', 0});
     setUpGame();
-    EXPECT_EQ(pixelAt(0, 0), 0);
-    EXPECT_EQ(pixelAt(320, 49), 7);    // a floor line
-    EXPECT_EQ(pixelAt(119, 20), 11);   // the left car at the top
-    EXPECT_EQ(pixelAt(521, 320), 11);  // the right car at the bottom
-    EXPECT_EQ(pixelAt(260, 324), 15);  // the bottom floor's gem
-    EXPECT_EQ(countColour(0, 639, 0, 349, 4), 0);
+    EXPECT_EQ(pixelAt(0, 0), Colour::black);
+    EXPECT_EQ(pixelAt(320, 49), Colour::lightGrey);   // a floor line
+    EXPECT_EQ(pixelAt(119, 20), Colour::lightCyan);   // the left car at the top
+    EXPECT_EQ(pixelAt(521, 320), Colour::lightCyan);  // the right car at the bottom
+    EXPECT_EQ(pixelAt(260, 324), Colour::white);      // the bottom floor's gem
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::red), 0);
 }
 
 TEST_F(GameLoopTest, EachTickReadsOnceAfterThreePausesOfTenMilliseconds) {

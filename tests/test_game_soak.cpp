@@ -2,6 +2,7 @@
 // win, with the game state consistent at the end of every tick.
 #include <string>
 
+#include "scene/geometry.h"
 #include "support/game_fixture.h"
 #include "support/random_player.h"
 
@@ -36,10 +37,10 @@ std::string inconsistency() {
     if (game.playerInLeftCar || game.playerInRightCar) {
         const Car& car = game.playerInLeftCar ? game.leftCar : game.rightCar;
         if (game.playerX != (game.playerInLeftCar ? 140 : 500)) return "the rider is not in the car";
-        if (car.floor != pf || game.playerY != 50 * pf + 27) return "the rider's floor is not the car's";
+        if (car.floor != pf || game.playerY != floorY(pf) + 27) return "the rider's floor is not the car's";
     } else if (game.gameActive == 1) {
         if (game.playerX < 170 || game.playerX > 470 || game.playerX % 2) return "the player off the hallway";
-        if (game.playerY != 50 * pf + 30) return "the player's y is not the floor's";
+        if (game.playerY != floorY(pf) + 30) return "the player's y is not the floor's";
     }
 
     const int gf = game.guardFloor;
@@ -49,11 +50,11 @@ std::string inconsistency() {
         const Car& car = game.guardInLeftCar ? game.leftCar : game.rightCar;
         if (game.guardWalkingLeft || game.guardWalkingRight) return "the guard walks in a car";
         if (game.guardX != (game.guardInLeftCar ? 140 : 500)) return "the guard is not in its car";
-        if (car.floor != gf || game.guardY != 50 * gf + 34) return "the guard's floor is not its car's";
+        if (car.floor != gf || game.guardY != floorY(gf) + 34) return "the guard's floor is not its car's";
     } else {
         if (game.guardWalkingLeft + game.guardWalkingRight != 1) return "the guard on foot walks no way";
         if (game.guardX < 168 || game.guardX > 472 || game.guardX % 2) return "the guard off its hallway";
-        if (game.guardY != 50 * gf + 37) return "the guard's y is not the floor's";
+        if (game.guardY != floorY(gf) + 37) return "the guard's y is not the floor's";
     }
     return {};
 }

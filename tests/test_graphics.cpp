@@ -44,28 +44,28 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsAndMoveThePosition) {
         // The next line starts where this one ended.
         setColor(12);
         lineTo(c.x1, c.y1);
-        EXPECT_EQ(pixelAt(c.x1, c.y1), 12);
+        EXPECT_EQ(pixelAt(c.x1, c.y1), Colour::lightRed);
     }
 }
 
 TEST_F(GraphicsTest, FillRectIsInclusiveAndClippedToTheScreen) {
     setColor(4);
     fillRect(0, 640, 0, 350);
-    EXPECT_EQ(countColour(0, 639, 0, 349, 4), area(0, 639, 0, 349));
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::red), area(0, 639, 0, 349));
 
     setColor(1);
     fillRect(-5, 2, 347, 400);  // hangs off the left and the bottom
-    EXPECT_EQ(countColour(0, 639, 0, 349, 1), area(0, 2, 347, 349));
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::blue), area(0, 2, 347, 349));
 
     setColor(2);
     fillRect(257, 303, 21, 27);
-    EXPECT_EQ(countColour(0, 639, 0, 349, 2), area(257, 303, 21, 27));
-    EXPECT_EQ(pixelAt(256, 21), 4);
-    EXPECT_EQ(pixelAt(304, 27), 4);
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::green), area(257, 303, 21, 27));
+    EXPECT_EQ(pixelAt(256, 21), Colour::red);
+    EXPECT_EQ(pixelAt(304, 27), Colour::red);
 
     setColor(3);
     fillRect(10, 9, 5, 5);  // empty: xmax below xmin
-    EXPECT_EQ(countColour(0, 639, 0, 349, 3), 0);
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::cyan), 0);
 }
 
 TEST_F(GraphicsTest, TheHeadEllipseIsASmallOval) {
@@ -114,7 +114,7 @@ TEST_F(GraphicsTest, OnlyTheGraphicsModeIsOfferedAndSettingItClears) {
     fillRect(0, 639, 0, 349);
     setMode(kGraphicsMode);
     EXPECT_EQ(getMode(), kGraphicsMode);
-    EXPECT_EQ(countColour(0, 639, 0, 349, 0), area(0, 639, 0, 349));
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::black), area(0, 639, 0, 349));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ protected:
     void guardAt(int16_t floor, int16_t x, bool walkingLeft = true) {
         game.guardFloor = floor;
         game.guardX = x;
-        game.guardY = static_cast<int16_t>(50 * floor + 37);
+        game.guardY = static_cast<int16_t>(floorY(floor) + 37);
         game.guardWalkingLeft = walkingLeft;
         game.guardWalkingRight = !walkingLeft;
         // Turn points far beyond, so the patrol keeps walking.
@@ -46,7 +46,7 @@ TEST_F(GuardTest, PlacementKeepsThreeFloorsFromThePlayerAndOffTheCars) {
         const int gf = game.guardFloor;
         EXPECT_TRUE(allowed(gf, pf, lf, rf)) << "player " << pf << " cars " << lf << "," << rf << " guard " << gf;
         EXPECT_EQ(game.guardX, 200);
-        EXPECT_EQ(game.guardY, 50 * gf + 37);
+        EXPECT_EQ(game.guardY, floorY(gf) + 37);
         // One number a try, and the last one drawn is the floor.
         HeadlessHost replay;
         startPlatform(replay);
@@ -125,8 +125,8 @@ TEST_F(GuardTest, CatchesWithinNinetyNinePixelsOnItsFloorOnly) {
         EXPECT_EQ(host.pauses - pauses, c.caught ? 1 : 0) << "the one-second pause of a capture";
         if (c.caught) {
             // The red line at the lamp's height, from the guard to the player, below the prompt's box.
-            const int y = 50 * c.guardFloor + 34;
-            EXPECT_EQ(pixelAt((c.guardX + c.playerX) / 2, y), 12);
+            const int y = floorY(c.guardFloor) + 34;
+            EXPECT_EQ(pixelAt((c.guardX + c.playerX) / 2, y), Colour::lightRed);
         }
     }
 }
@@ -202,7 +202,7 @@ TEST_F(GuardTest, OneFloorAboveThePlayerItPressesOnlyDown) {
     guardTick();
     EXPECT_EQ(game.callTable[4][downCall], 1);
     EXPECT_EQ(game.callTable[4][upCall], 0);
-    EXPECT_EQ(countColour(317, 323, 170, 176, 14), 49);
+    EXPECT_EQ(countColour(317, 323, 170, 176, Colour::yellow), 49);
 }
 
 TEST_F(GuardTest, WithThePlayersCarAtItsFloorItPressesBothAndHeadsForTheDoor) {
@@ -258,7 +258,7 @@ TEST_F(GuardTest, BoardsOnlyAtTheDoorAndOnlyWithTheDoorsWiderThanFour) {
             EXPECT_EQ(game.guardX, 140);
             EXPECT_EQ(game.guardY, 134);
             EXPECT_EQ(game.guardWalkingLeft + game.guardWalkingRight, 0);
-            EXPECT_EQ(countColour(139, 141, 127, 133, 10), 21) << "drawn with the green lamp";
+            EXPECT_EQ(countColour(139, 141, 127, 133, Colour::lightGreen), 21) << "drawn with the green lamp";
         }
     }
 }
@@ -276,7 +276,8 @@ TEST_F(GuardTest, ZapsARiderFromTheHallwayOnlyWithTheDoorsWiderThanTen) {
         guardTick();
         EXPECT_EQ(game.gameActive, step > 10 ? 0 : 1) << "step " << step;
         if (step > 10) {
-            EXPECT_EQ(countColour(481, 519, 159, 196, 0), area(481, 519, 159, 196)) << "the doors flash and go black";
+            EXPECT_EQ(countColour(481, 519, 159, 196, Colour::black), area(481, 519, 159, 196))
+                << "the doors flash and go black";
         }
     }
 }

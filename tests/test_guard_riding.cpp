@@ -21,7 +21,7 @@ protected:
         game.guardInLeftCar = 1;
         game.guardFloor = gf;
         game.guardX = 140;
-        game.guardY = static_cast<int16_t>(50 * gf + 34);
+        game.guardY = static_cast<int16_t>(floorY(gf) + 34);
         game.guardWalkingLeft = game.guardWalkingRight = 0;
     }
     void playerRidesRightCar(int16_t pf, Car car) {
@@ -31,12 +31,12 @@ protected:
         game.playerInRightCar = 1;
         game.playerFloor = pf;
         game.playerX = 500;
-        game.playerY = static_cast<int16_t>(50 * pf + 27);
+        game.playerY = static_cast<int16_t>(floorY(pf) + 27);
     }
     static std::vector<int> requestedFloors() {
         std::vector<int> floors;
         for (int row = 7; row >= 1; --row)
-            if (game.callTable[row][leftCarRequest]) floors.push_back(7 - row);
+            if (game.callTable[row][leftCarRequest]) floors.push_back(floorOfRow(row));
         return floors;
     }
 };
@@ -75,12 +75,13 @@ TEST_F(GuardRidingTest, RequestsTowardThePlayerInTheOtherCar) {
         SetUp();
         rideLeftCar(c.gf, c.own);
         playerRidesRightCar(c.pf, c.other);
-        for (int f : c.before) game.callTable[7 - f][leftCarRequest] = 1;
+        for (int f : c.before) game.callTable[callRow(f)][leftCarRequest] = 1;
         guardRide(kLeftShaft);
         EXPECT_EQ(requestedFloors(), c.after) << c.rule;
         for (int f : c.after) {
             const bool isNew = std::find(c.before.begin(), c.before.end(), f) == c.before.end();
-            EXPECT_EQ(pixelAt(108, 50 * f + 24), isNew ? 14 : 8) << c.rule << ": lamp of floor " << f;
+            EXPECT_EQ(pixelAt(108, floorY(f) + 24), isNew ? Colour::yellow : Colour::darkGrey)
+                << c.rule << ": lamp of floor " << f;
         }
         EXPECT_EQ(game.guardInLeftCar, 1) << c.rule;
     }
@@ -114,12 +115,12 @@ TEST_F(GuardRidingTest, StepsOutToMeetThePlayer) {
         SetUp();
         rideLeftCar(c.gf, c.own);
         playerRidesRightCar(c.pf, c.other);
-        for (int f : c.requested) game.callTable[7 - f][leftCarRequest] = 1;
+        for (int f : c.requested) game.callTable[callRow(f)][leftCarRequest] = 1;
         guardTick();
         EXPECT_EQ(game.guardInLeftCar, c.leaves ? 0 : 1) << c.rule;
         if (c.leaves) {
             EXPECT_EQ(game.guardX, 172) << c.rule << ": out at 170 and one step on";
-            EXPECT_EQ(game.guardY, 50 * c.gf + 37);
+            EXPECT_EQ(game.guardY, floorY(c.gf) + 37);
             EXPECT_EQ(game.guardWalkingRight, 1);
             EXPECT_EQ(game.guardRightTurnX, 470);
         }
@@ -147,7 +148,7 @@ TEST_F(GuardRidingTest, ThePlayerInTheHallwayIsAskedForInTheCarsDirection) {
         SetUp();
         rideLeftCar(c.gf, c.own);
         standAt(c.pf, 400);
-        for (int f : c.before) game.callTable[7 - f][leftCarRequest] = 1;
+        for (int f : c.before) game.callTable[callRow(f)][leftCarRequest] = 1;
         guardRide(kLeftShaft);
         EXPECT_EQ(requestedFloors(), c.after) << c.what;
     }
@@ -175,8 +176,9 @@ TEST_F(GuardRidingTest, LeavingTheRightCarWalksLeftTowardTheOtherDoor) {
     EXPECT_EQ(game.guardY, 187);
     EXPECT_EQ(game.guardWalkingLeft, 1);
     EXPECT_EQ(game.guardLeftTurnX, 170);
-    EXPECT_EQ(countColour(467, 469, 180, 186, 12), 21) << "its own lamp colour again";
-    EXPECT_EQ(countColour(498, 502, 175, 194, 0), area(498, 502, 175, 194)) << "nothing left of it in the car";
+    EXPECT_EQ(countColour(467, 469, 180, 186, Colour::lightRed), 21) << "its own lamp colour again";
+    EXPECT_EQ(countColour(498, 502, 175, 194, Colour::black), area(498, 502, 175, 194))
+        << "nothing left of it in the car";
 }
 
 TEST_F(GuardRidingTest, APlayerWhoStepsIntoTheGuardsCarIsZapped) {
@@ -190,9 +192,9 @@ TEST_F(GuardRidingTest, APlayerWhoStepsIntoTheGuardsCarIsZapped) {
     guardTick();
     EXPECT_EQ(game.gameActive, 0);
     EXPECT_EQ(host.pauses - pauses, 1);
-    EXPECT_EQ(countColour(121, 159, 209, 246, 0), area(121, 159, 209, 246))
+    EXPECT_EQ(countColour(121, 159, 209, 246, Colour::black), area(121, 159, 209, 246))
         << "the door area flashed and was left black";
-    EXPECT_EQ(pixelAt(140, 220), 0);
+    EXPECT_EQ(pixelAt(140, 220), Colour::black);
 }
 
 TEST_F(GuardRidingTest, TheOpeningDoorsShowTheGuardAgainAtStepThree) {
@@ -200,10 +202,10 @@ TEST_F(GuardRidingTest, TheOpeningDoorsShowTheGuardAgainAtStepThree) {
     standAt(6, 440);
     game.guardLampColor = 8;
     for (int t = 0; t < 3; ++t) leftCarTick();  // steps 0, 1, 2 paint the middle columns black
-    EXPECT_EQ(countColour(138, 142, 125, 144, 7), 0);
+    EXPECT_EQ(countColour(138, 142, 125, 144, Colour::lightGrey), 0);
     guardRide(kLeftShaft);
-    EXPECT_EQ(countColour(139, 141, 127, 133, 10), 21) << "always the green lamp in a car";
-    EXPECT_EQ(countColour(138, 142, 125, 144, 7), 47);
+    EXPECT_EQ(countColour(139, 141, 127, 133, Colour::lightGreen), 21) << "always the green lamp in a car";
+    EXPECT_EQ(countColour(138, 142, 125, 144, Colour::lightGrey), 47);
 }
 
 }  // namespace

@@ -48,12 +48,13 @@ TEST_F(InstructionsTest, TheLinesStandInTheirCellsInCyanAndThePromptInRed) {
             const bool letter = kInstructionLines[i][c] != ' ' && kInstructionLines[i][c] != '.' &&
                                 kInstructionLines[i][c] != ',' && kInstructionLines[i][c] != '-';
             if (letter) {
-                EXPECT_GT(countColour(x, x + 7, y, y + 13, 11), 0) << "row " << row << " column " << 2 + c;
+                EXPECT_GT(countColour(x, x + 7, y, y + 13, Colour::lightCyan), 0)
+                    << "row " << row << " column " << 2 + c;
             }
         }
     }
-    EXPECT_GT(countColour(184, 184 + 8 * 30 - 1, 322, 335, 12), 100);
-    EXPECT_EQ(countColour(0, 639, 322, 335, 11), 0);
+    EXPECT_GT(countColour(184, 184 + 8 * 30 - 1, 322, 335, Colour::lightRed), 100);
+    EXPECT_EQ(countColour(0, 639, 322, 335, Colour::lightCyan), 0);
 }
 
 struct Gap {
@@ -118,9 +119,9 @@ TEST_F(InstructionsTest, BangShowsTheCreditsAndTheNextKeyStartsTheGame) {
     EXPECT_TRUE(host.answers.empty()) << "it waited for one more key after the panel";
     EXPECT_EQ(waitingKeystrokes(), 0);
     for (int row = 10; row <= 12; ++row)
-        EXPECT_GT(countColour(200, 200 + 8 * 12 - 1, 14 * row, 14 * row + 13, 14), 20) << "row " << row;
-    EXPECT_GT(countColour(40, 40 + 8 * 56 - 1, 14, 27, 11), 100) << "the top line";
-    EXPECT_EQ(countColour(0, 639, 28, 41, 11), 0) << "the instructions were cleared";
+        EXPECT_GT(countColour(200, 200 + 8 * 12 - 1, 14 * row, 14 * row + 13, Colour::yellow), 20) << "row " << row;
+    EXPECT_GT(countColour(40, 40 + 8 * 56 - 1, 14, 27, Colour::lightCyan), 100) << "the top line";
+    EXPECT_EQ(countColour(0, 639, 28, 41, Colour::lightCyan), 0) << "the instructions were cleared";
 }
 
 }  // namespace

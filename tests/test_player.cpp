@@ -47,7 +47,7 @@ TEST_F(PlacementTest, ThePlayerStartsAtX440OnTheFloorOfTheNextRandomNumber) {
         placePlayer();
         EXPECT_EQ(game.playerFloor, expected);
         EXPECT_EQ(game.playerX, 440);
-        EXPECT_EQ(game.playerY, 50 * expected + 30);
+        EXPECT_EQ(game.playerY, floorY(expected) + 30);
         EXPECT_TRUE(showsPose(Pose::standing, 440, game.playerY, 15));
     }
     // 346 is the first number: floor index 3.
@@ -78,7 +78,8 @@ TEST_F(PlacementTest, StepsShowTheWalkFramesInOrderEitherWay) {
             EXPECT_EQ(game.playerX, w.xs[i]);
             EXPECT_TRUE(showsPose(w.frames[i], game.playerX, 330, 15)) << "step " << i + 1;
             // Nothing of the earlier figures is left beside it.
-            EXPECT_EQ(countColour(0, 639, 0, 349, 15), countColour(w.xs[i] - 6, w.xs[i] + 6, 328, 347, 15));
+            EXPECT_EQ(countColour(0, 639, 0, 349, Colour::white),
+                      countColour(w.xs[i] - 6, w.xs[i] + 6, 328, 347, Colour::white));
         }
     }
     // A left step then a right step leaves no trace of the first figure.
@@ -87,7 +88,7 @@ TEST_F(PlacementTest, StepsShowTheWalkFramesInOrderEitherWay) {
     stepPlayerLeft();
     stepPlayerRight();
     EXPECT_TRUE(showsPose(Pose::walkRight3, 300, 330, 15));
-    EXPECT_EQ(countColour(0, 639, 0, 349, 15), countColour(294, 306, 328, 347, 15));
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::white), countColour(294, 306, 328, 347, Colour::white));
 }
 
 class PlayerTest : public PlayTest {};
@@ -146,10 +147,11 @@ TEST_F(PlayerTest, UpAndDownAtThePanelCallACar) {
         tickWith(kLeftKey);  // walking toward the panel's middle
         tickWith(c.key);
         EXPECT_EQ(game.playerWalkingLeft, 0);
-        EXPECT_TRUE(showsPose(Pose::armRaised, 322, static_cast<int16_t>(50 * c.floor + 30), 15));
-        EXPECT_EQ(game.callTable[7 - c.floor][c.column], c.registers ? 1 : 0) << "floor " << c.floor;
-        const int lampTop = 50 * c.floor + (c.column == upCall ? 12 : 20);
-        EXPECT_EQ(countColour(317, 323, lampTop, lampTop + 6, 14), c.registers ? 49 : 0) << "floor " << c.floor;
+        EXPECT_TRUE(showsPose(Pose::armRaised, 322, static_cast<int16_t>(floorY(c.floor) + 30), 15));
+        EXPECT_EQ(game.callTable[callRow(c.floor)][c.column], c.registers ? 1 : 0) << "floor " << c.floor;
+        const int lampTop = floorY(c.floor) + (c.column == upCall ? 12 : 20);
+        EXPECT_EQ(countColour(317, 323, lampTop, lampTop + 6, Colour::yellow), c.registers ? 49 : 0)
+            << "floor " << c.floor;
     }
 }
 
@@ -159,7 +161,7 @@ TEST_F(PlayerTest, UpTakesTheGemAndColoursTheFigure) {
     tickWith(kUpKey);  // at 262, over the gem
     EXPECT_EQ(game.gemTaken[2], 1);
     EXPECT_EQ(game.playerColor, 11);
-    EXPECT_EQ(countColour(257, 303, 121, 127, 0), area(257, 303, 121, 127)) << "the gem is gone";
+    EXPECT_EQ(countColour(257, 303, 121, 127, Colour::black), area(257, 303, 121, 127)) << "the gem is gone";
     EXPECT_TRUE(showsPose(Pose::armRaised, 262, 130, 11));
     EXPECT_EQ(game.allGemsTaken, 0);
 
@@ -175,7 +177,7 @@ TEST_F(PlayerTest, UpTakesTheGemAndColoursTheFigure) {
     standAt(4, 260);
     tickWith(kDownKey);
     EXPECT_EQ(game.gemTaken[4], 0);
-    EXPECT_EQ(countColour(257, 263, 221, 227, 13), 25);
+    EXPECT_EQ(countColour(257, 263, 221, 227, Colour::lightMagenta), 25);
 }
 
 TEST_F(PlayerTest, TheSeventhGemSetsAllGemsTaken) {
@@ -183,8 +185,8 @@ TEST_F(PlayerTest, TheSeventhGemSetsAllGemsTaken) {
         standAt(f, 260);
         tickWith(kUpKey);
         EXPECT_EQ(game.allGemsTaken, f == 6 ? 1 : 0);
-        EXPECT_EQ(game.playerColor, 9 + f);
-        EXPECT_EQ(countColour(257, 263, 50 * f + 21, 50 * f + 27, 9 + f), 0) << "the gem is gone";
+        EXPECT_EQ(game.playerColor, gemColour(f));
+        EXPECT_EQ(countColour(257, 263, floorY(f) + 21, floorY(f) + 27, gemColour(f)), 0) << "the gem is gone";
     }
 }
 
@@ -245,7 +247,7 @@ TEST_F(PlayerTest, ARideFromFloorIndexFiveToTwo) {
     ASSERT_EQ(game.playerInLeftCar, 1);
     tickWith(charKey('5'));  // floor number 5 is floor index 2
     EXPECT_EQ(game.callTable[5][leftCarRequest], 1);
-    EXPECT_EQ(countColour(105, 112, 120, 127, 14), 64) << "the request lamp is lit";
+    EXPECT_EQ(countColour(105, 112, 120, 127, Colour::yellow), 64) << "the request lamp is lit";
     std::vector<int> jumps;
     int lastFloor = game.playerFloor;
     for (int t = 0; t < 600 && game.playerInLeftCar == 1; ++t) {
@@ -270,7 +272,7 @@ TEST_F(PlayerTest, ADigitInACarRequestsEvenItsOwnFloor) {
     game.playerY = 177;
     tickWith(charKey('4'));
     EXPECT_EQ(game.callTable[4][rightCarRequest], 1);
-    EXPECT_EQ(countColour(528, 535, 170, 177, 14), 64);
+    EXPECT_EQ(countColour(528, 535, 170, 177, Colour::yellow), 64);
 }
 
 }  // namespace

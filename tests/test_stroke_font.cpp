@@ -185,7 +185,7 @@ TEST_F(StrokeTextTest, FloorDigitsStandOnTheirBaselineTenPixelsHigh) {
 TEST_F(StrokeTextTest, StrokesAreJoinedIntoUnbrokenLines) {
     // The stem of the 1 is at x 1 in its cell -10..10: world x 3.0 + 11/210.
     draw("1", 3.0, 1.85);
-    for (int y = 154; y <= 164; ++y) EXPECT_EQ(pixelAt(305, y), 3) << y;
+    for (int y = 154; y <= 164; ++y) EXPECT_EQ(pixelAt(305, y), Colour::cyan) << y;
 }
 
 TEST_F(StrokeTextTest, CapitalsFillTheCharacterHeightAndTheRatioWidensThem) {
@@ -199,7 +199,7 @@ TEST_F(StrokeTextTest, CapitalsFillTheCharacterHeightAndTheRatioWidensThem) {
     EXPECT_EQ(b.bottom, 249);  // world y 1.0
     EXPECT_EQ(b.left, 119);    // 4/21 of the height right of the cell's start
     EXPECT_EQ(b.right, 186);   // 18/21
-    for (int x = 119; x <= 186; ++x) EXPECT_EQ(pixelAt(x, 197), 14) << x;
+    for (int x = 119; x <= 186; ++x) EXPECT_EQ(pixelAt(x, 197), Colour::yellow) << x;
     EXPECT_NEAR(graphicsState().world.x, 1.0 + 22.0 / 21.0, 1e-12);
 
     restart();
@@ -281,12 +281,13 @@ TEST_F(StrokeTextTest, StrokesTakeTheColourAndLeaveTheBackground) {
     fillRect(280, 330, 140, 180);
     setColor(14);
     draw("8", 3.0, 1.85);
-    EXPECT_GT(countColour(280, 330, 140, 180, 14), 20);
-    EXPECT_EQ(countColour(280, 330, 140, 180, 14) + countColour(280, 330, 140, 180, 1), area(280, 330, 140, 180));
-    EXPECT_EQ(countColour(0, 639, 0, 349, 0), kScreenWidth * kScreenHeight - area(280, 330, 140, 180));
+    EXPECT_GT(countColour(280, 330, 140, 180, Colour::yellow), 20);
+    EXPECT_EQ(countColour(280, 330, 140, 180, Colour::yellow) + countColour(280, 330, 140, 180, Colour::blue),
+              area(280, 330, 140, 180));
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::black), kScreenWidth * kScreenHeight - area(280, 330, 140, 180));
     // The 8 is closed at the top and at the bottom of its loops; between the
     // loops' sides the box shows through.
-    EXPECT_EQ(pixelAt(305, 160), 1);
+    EXPECT_EQ(pixelAt(305, 160), Colour::blue);
 }
 
 TEST_F(StrokeTextTest, TheGraphicsPositionStaysWhereItWas) {

@@ -56,10 +56,11 @@ TEST_F(TextTest, LettersOverABoxLeaveTheBoxShowingBetweenTheStrokes) {
     for (const Pixel& p : pixels) EXPECT_EQ(pixelAt(p.x, p.y), p.colour) << p.x << "," << p.y;
 
     // Every pixel of the box is still blue or now yellow, yellow only where the letters have ink.
-    EXPECT_EQ(countColour(0, 100, 0, 30, 14), inkBits('H') + inkBits('I'));
-    EXPECT_EQ(countColour(16, 23, 14, 27, 14), inkBits('H'));
-    EXPECT_EQ(countColour(0, 100, 0, 30, 1) + countColour(0, 100, 0, 30, 14), area(0, 100, 0, 30));
-    EXPECT_EQ(countColour(0, 639, 0, 349, 0), kScreenWidth * kScreenHeight - area(0, 100, 0, 30));
+    EXPECT_EQ(countColour(0, 100, 0, 30, Colour::yellow), inkBits('H') + inkBits('I'));
+    EXPECT_EQ(countColour(16, 23, 14, 27, Colour::yellow), inkBits('H'));
+    EXPECT_EQ(countColour(0, 100, 0, 30, Colour::blue) + countColour(0, 100, 0, 30, Colour::yellow),
+              area(0, 100, 0, 30));
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::black), kScreenWidth * kScreenHeight - area(0, 100, 0, 30));
 }
 
 TEST_F(TextTest, CellsStartAtEightTimesTheColumnAndFourteenTimesTheRow) {
@@ -73,10 +74,10 @@ TEST_F(TextTest, CellsStartAtEightTimesTheColumnAndFourteenTimesTheRow) {
         setTextCursor(c.row, c.column);
         writeText("H", 1);
         const int left = 8 * c.column, top = 14 * c.row;
-        EXPECT_EQ(countColour(left, left + 7, top, top + 13, 15), inkBits('H')) << c.row << "," << c.column;
-        EXPECT_EQ(countColour(0, 639, 0, 349, 15), inkBits('H')) << c.row << "," << c.column;
-        EXPECT_EQ(pixelAt(left, top + 2), 15);       // top of the left stem
-        EXPECT_EQ(pixelAt(left + 6, top + 11), 15);  // foot of the right stem
+        EXPECT_EQ(countColour(left, left + 7, top, top + 13, Colour::white), inkBits('H')) << c.row << "," << c.column;
+        EXPECT_EQ(countColour(0, 639, 0, 349, Colour::white), inkBits('H')) << c.row << "," << c.column;
+        EXPECT_EQ(pixelAt(left, top + 2), Colour::white);       // top of the left stem
+        EXPECT_EQ(pixelAt(left + 6, top + 11), Colour::white);  // foot of the right stem
     }
 }
 
@@ -95,31 +96,31 @@ TEST_F(TextTest, TheCursorAdvancesOneCellPerCharacterAcrossCalls) {
     writeText("ABCD", 4);
     EXPECT_TRUE(Snapshot() == inTwoCalls);
     // The C of the second call is in column 12, on the same row.
-    EXPECT_EQ(countColour(96, 103, 70, 83, 11), inkBits('C'));
-    EXPECT_EQ(countColour(0, 639, 84, 349, 11), 0);
+    EXPECT_EQ(countColour(96, 103, 70, 83, Colour::lightCyan), inkBits('C'));
+    EXPECT_EQ(countColour(0, 639, 84, 349, Colour::lightCyan), 0);
 }
 
 TEST_F(TextTest, OnlyTheFirstNCharactersAreWritten) {
     setColor(10);
     setTextCursor(3, 0);
     writeText("HELLO", 2);
-    EXPECT_EQ(countColour(0, 7, 42, 55, 10), inkBits('H'));
-    EXPECT_EQ(countColour(8, 15, 42, 55, 10), inkBits('E'));
-    EXPECT_EQ(countColour(16, 639, 0, 349, 10), 0);
+    EXPECT_EQ(countColour(0, 7, 42, 55, Colour::lightGreen), inkBits('H'));
+    EXPECT_EQ(countColour(8, 15, 42, 55, Colour::lightGreen), inkBits('E'));
+    EXPECT_EQ(countColour(16, 639, 0, 349, Colour::lightGreen), 0);
     EXPECT_EQ(graphicsState().textColumn, 2);
 
     writeText("LO", 0);
     writeText("LO", -3);
     EXPECT_EQ(graphicsState().textColumn, 2);
-    EXPECT_EQ(countColour(0, 639, 0, 349, 10), inkBits('H') + inkBits('E'));
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::lightGreen), inkBits('H') + inkBits('E'));
 }
 
 TEST_F(TextTest, CodesWithoutAGlyphDrawNothingButTakeTheirCell) {
     setColor(12);
     setTextCursor(0, 0);
     writeText("\x01\x7f\xe9H", 4);
-    EXPECT_EQ(countColour(0, 23, 0, 13, 12), 0);
-    EXPECT_EQ(countColour(24, 31, 0, 13, 12), inkBits('H'));
+    EXPECT_EQ(countColour(0, 23, 0, 13, Colour::lightRed), 0);
+    EXPECT_EQ(countColour(24, 31, 0, 13, Colour::lightRed), inkBits('H'));
     EXPECT_EQ(graphicsState().textColumn, 4);
 }
 
@@ -127,8 +128,8 @@ TEST_F(TextTest, TextPastTheLastColumnIsCutOffNotWrapped) {
     setColor(13);
     setTextCursor(0, 79);
     writeText("HH", 2);
-    EXPECT_EQ(countColour(632, 639, 0, 13, 13), inkBits('H'));
-    EXPECT_EQ(countColour(0, 639, 0, 349, 13), inkBits('H'));
+    EXPECT_EQ(countColour(632, 639, 0, 13, Colour::lightMagenta), inkBits('H'));
+    EXPECT_EQ(countColour(0, 639, 0, 349, Colour::lightMagenta), inkBits('H'));
 }
 
 TEST_F(TextTest, OneDrawingPerCallThatPaints) {

@@ -57,18 +57,19 @@ TEST_F(TitleTest, AKeyTypedDuringTheMaterialisingEndsItAfterTheVersionLine) {
     EXPECT_EQ(randomNumbersDrawn(), 1488);
     // The strokes are solid red, the version line is there, nothing glows.
     for (const TitleStroke& s : kTitleStrokes)
-        EXPECT_EQ(countColour(s.xmin, s.xmax, s.ymin, s.ymax, 4), area(s.xmin, s.xmax, s.ymin, s.ymax));
-    EXPECT_EQ(countColour(220, 609, 150, 299, 12), 0);
-    EXPECT_GT(countColour(20, 200, 325, 339, 14), 50) << "the yellow version line";
-    EXPECT_GT(countColour(0, 80, 9, 289, 11), 100) << "the large letters";
-    EXPECT_GT(countColour(80, 360, 9, 79, 11), 100) << "the medium letters along the top";
-    EXPECT_GT(countColour(365, 420, 104, 124, 10), 10) << "the small green part";
+        EXPECT_EQ(countColour(s.xmin, s.xmax, s.ymin, s.ymax, Colour::red), area(s.xmin, s.xmax, s.ymin, s.ymax));
+    EXPECT_EQ(countColour(220, 609, 150, 299, Colour::lightRed), 0);
+    EXPECT_GT(countColour(20, 200, 325, 339, Colour::yellow), 50) << "the yellow version line";
+    EXPECT_GT(countColour(0, 80, 9, 289, Colour::lightCyan), 100) << "the large letters";
+    EXPECT_GT(countColour(80, 360, 9, 79, Colour::lightCyan), 100) << "the medium letters along the top";
+    EXPECT_GT(countColour(365, 420, 104, 124, Colour::lightGreen), 10) << "the small green part";
 }
 
 TEST_F(TitleTest, AKeyInThePulseLeavesTheLettersHalfGlowing) {
     typing.typed = {{2 + 124 * 10 + 60, {'q', 0}}};  // mid-way through a pass of the brightest run
     titleScreen();
-    const int red = countColour(220, 609, 150, 299, 4), lightRed = countColour(220, 609, 150, 299, 12);
+    const int red = countColour(220, 609, 150, 299, Colour::red),
+              lightRed = countColour(220, 609, 150, 299, Colour::lightRed);
     EXPECT_GT(red, 0);
     EXPECT_GT(lightRed, 0);
 }
@@ -94,11 +95,11 @@ TEST(TitleCells, FollowTheGridOfTheBlockLetters) {
 TEST_F(TitleTest, TheCellsLieOnTheStrokesAndCoverThem) {
     setColor(4);
     for (const TitleStroke& s : kTitleStrokes) fillRect(s.xmin, s.xmax, s.ymin, s.ymax);
-    const int strokePixels = countColour(0, 639, 0, 349, 4);
+    const int strokePixels = countColour(0, 639, 0, 349, Colour::red);
     int cellPixels = 0;
     for (int i = 0; i < kTitleCellCount; ++i) {
         const int x0 = titleCells.xmin[i], x1 = titleCells.xmax[i], y0 = titleCells.ymin[i], y1 = titleCells.ymax[i];
-        EXPECT_EQ(countColour(x0, x1, y0, y1, 4), area(x0, x1, y0, y1)) << "cell " << i << " off the strokes";
+        EXPECT_EQ(countColour(x0, x1, y0, y1, Colour::red), area(x0, x1, y0, y1)) << "cell " << i << " off the strokes";
         cellPixels += area(x0, x1, y0, y1);
     }
     EXPECT_GE(cellPixels * 100, strokePixels * 95) << "the cells cover nearly all of the strokes";

@@ -2,6 +2,7 @@
 
 #include "platform/graphics.h"
 #include "scene/figures.h"
+#include "scene/geometry.h"
 #include "scene/lamps.h"
 
 namespace {
@@ -39,11 +40,11 @@ void arrive(const Shaft& shaft, Car& car, int16_t Car::*moving, int dir) {
     car.ready = 1;
     if (game.*shaft.car.playerRides == 1) {
         game.playerFloor = static_cast<i16>(game.playerFloor + dir);
-        game.playerY = static_cast<i16>(game.playerY + 50 * dir);
+        game.playerY = static_cast<i16>(game.playerY + kStoreyHeight * dir);
     }
     if (game.*shaft.car.guardRides == 1) {
         game.guardFloor = static_cast<i16>(game.guardFloor + dir);
-        game.guardY = static_cast<i16>(game.guardY + 50 * dir);
+        game.guardY = static_cast<i16>(game.guardY + kStoreyHeight * dir);
     }
 }
 
@@ -53,9 +54,9 @@ void arrive(const Shaft& shaft, Car& car, int16_t Car::*moving, int dir) {
 // drawn above it; the floor lines at y0 - 1 and y0 + 49 are never touched.
 void travelUpStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
-    const int y0 = 50 * car.floor, s = car.step;
+    const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(0);
+    setColor(Colour::black);
     if (s == 1)
         carLine(shaft, y0 + 48);
     else if (s <= 41)
@@ -63,7 +64,7 @@ void travelUpStep(const Shaft& shaft) {
     else if (s <= 49)
         carLine(shaft, y0 + 49 - s);
 
-    setColor(11);
+    setColor(Colour::lightCyan);
     if (s <= 4)
         carLine(shaft, y0 + 4 - s);
     else if (s == 6)
@@ -79,9 +80,9 @@ void travelUpStep(const Shaft& shaft) {
 
 void travelDownStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
-    const int y0 = 50 * car.floor, s = car.step;
+    const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(0);
+    setColor(Colour::black);
     if (s <= 4)
         carLine(shaft, y0 + 3 + s);
     else if (s <= 44)
@@ -91,7 +92,7 @@ void travelDownStep(const Shaft& shaft) {
     else if (s >= 47)
         carLine(shaft, y0 + 3 + s);
 
-    setColor(11);
+    setColor(Colour::lightCyan);
     if (s >= 2 && s <= 9)
         carLine(shaft, y0 + 48 + s);
     else if (s >= 10 && s <= 49)
@@ -105,10 +106,10 @@ void travelDownStep(const Shaft& shaft) {
 
 void doorsOpenStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
-    const int y0 = 50 * car.floor, s = car.step;
+    const int y0 = floorY(car.floor), s = car.step;
 
     if (s > 4 && game.*shaft.car.playerRides == 1) drawPlayer(Pose::standing, game.playerColor);
-    setColor(0);
+    setColor(Colour::black);
     if (s < kOpenWidth) {
         doorColumn(shaft.doorX + s, y0);
         doorColumn(shaft.doorX - s, y0);
@@ -116,22 +117,22 @@ void doorsOpenStep(const Shaft& shaft) {
         car.step = kOpenWidth - 1;
         car.doorsOpen = 0;
         car.doorsClosing = 1;
-        drawRequestLamp(shaft, 8, car.floor);
+        drawRequestLamp(shaft, Colour::darkGrey, car.floor);
     }
     ++car.step;
 }
 
 void doorsCloseStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
-    const int y0 = 50 * car.floor, s = car.step;
+    const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(7);
+    setColor(Colour::lightGrey);
     doorColumn(shaft.doorX + s, y0);
     doorColumn(shaft.doorX - s, y0);
     car.step = static_cast<i16>(s - 1);
     if (car.step >= 1) return;
 
-    setColor(0);
+    setColor(Colour::black);
     doorColumn(shaft.doorX, y0);
     car.step = 1;
     car.doorsClosing = 0;
@@ -140,14 +141,14 @@ void doorsCloseStep(const Shaft& shaft) {
     if (car.headingUp == 1) {
         car.ready = 1;
         if (car.floor > kTopFloor) {
-            drawUpLantern(shaft, 8, car.floor);
-            drawUpCallLamp(8, car.floor);
+            drawUpLantern(shaft, Colour::darkGrey, car.floor);
+            drawUpCallLamp(Colour::darkGrey, car.floor);
         }
     } else if (car.headingDown == 1) {
         car.ready = 1;
         if (car.floor < kBottomFloor) {
-            drawDownLantern(shaft, 8, car.floor);
-            drawDownCallLamp(8, car.floor);
+            drawDownLantern(shaft, Colour::darkGrey, car.floor);
+            drawDownCallLamp(Colour::darkGrey, car.floor);
         }
     }
 }

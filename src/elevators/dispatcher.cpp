@@ -24,10 +24,10 @@ struct Heading {
     i16 GameState::*extremeCall;  // the farthest hall call of this heading: lowest UP, highest DOWN
 };
 
-constexpr Heading kUp{+1, &Car::headingUp, &Car::movingUp,          upCall, kTopFloor,
-                      10, drawUpLantern,   &GameState::lowestUpCall};
-constexpr Heading kDown{-1, &Car::headingDown, &Car::movingDown,           downCall, kBottomFloor,
-                        12, drawDownLantern,   &GameState::highestDownCall};
+constexpr Heading kUp{+1,        &Car::headingUp,    &Car::movingUp, upCall,
+                      kTopFloor, Colour::lightGreen, drawUpLantern,  &GameState::lowestUpCall};
+constexpr Heading kDown{-1,           &Car::headingDown, &Car::movingDown, downCall,
+                        kBottomFloor, Colour::lightRed,  drawDownLantern,  &GameState::highestDownCall};
 
 const Heading& opposite(const Heading& h) { return h.towardTop > 0 ? kDown : kUp; }
 

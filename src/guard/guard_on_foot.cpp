@@ -31,8 +31,8 @@ void pressIfIdle(int column, void (*drawLamp)(i16, i16)) {
     const i16 gf = game.guardFloor;
     auto& flag = game.callTable[callRow(gf)][column];
     if (flag != 0) return;
-    drawLamp(0, gf);
-    drawLamp(14, gf);
+    drawLamp(Colour::black, gf);
+    drawLamp(Colour::yellow, gf);
     flag = 1;
 }
 
@@ -54,13 +54,13 @@ void press(const Way& way) {
 void guardBoard(const Shaft& s) {
     game.*s.guard.boardTurnX = s.landing;
     if (doorsWiderThan(carOf(s), kBoardWider) != 1 || game.guardX != s.landing) return;
-    setColor(0);
+    setColor(Colour::black);
     eraseGuardAtLanding(s);
     game.guardWalkingLeft = game.guardWalkingRight = 0;
     game.guardX = s.doorX;
-    game.guardY = static_cast<i16>(50 * game.guardFloor + 34);
+    game.guardY = static_cast<i16>(floorY(game.guardFloor) + 34);
     game.*s.car.guardRides = 1;
-    drawGuard(10);
+    drawGuard(Colour::lightGreen);
 }
 
 // Call a car the guard's way, and board one here that heads that way. The
@@ -86,14 +86,14 @@ void blinkLamp() {
     if (game.guardBlinkCount % 10 == 0) {
         game.guardBlinkCount = 0;
         // Red and dark on the player's floor, green and dark elsewhere.
-        const i16 lit = game.guardFloor == game.playerFloor ? 12 : 10;
-        game.guardLampColor = game.guardLampColor == lit ? 8 : lit;
+        const i16 lit = game.guardFloor == game.playerFloor ? Colour::lightRed : Colour::lightGreen;
+        game.guardLampColor = game.guardLampColor == lit ? Colour::darkGrey : lit;
     }
     ++game.guardBlinkCount;
 }
 
 void capture() {
-    setColor(12);
+    setColor(Colour::lightRed);
     moveTo(game.guardX, static_cast<i16>(game.guardY - 3));
     lineTo(game.playerX, static_cast<i16>(game.guardY - 3));
     delayMs(1000);
@@ -143,7 +143,7 @@ void waitForTurn(i16 GameState::*turnTo, i16 GameState::*stopping, i16 GameState
 }
 
 void stepGuard(i16 dx) {
-    setColor(0);
+    setColor(Colour::black);
     game.guardX = static_cast<i16>(game.guardX + dx);
     fillRect(static_cast<i16>(game.guardX - 4), static_cast<i16>(game.guardX + 4), static_cast<i16>(game.guardY - 9),
              static_cast<i16>(game.guardY + 10));
@@ -195,9 +195,9 @@ void placeGuard() {
         f = static_cast<i16>(randomNumber() % 7);
     } while (!fits(f, carRules, distanceRule));
     game.guardX = 200;
-    game.guardY = static_cast<i16>(50 * f + 37);
+    game.guardY = static_cast<i16>(floorY(f) + 37);
     game.guardFloor = f;
-    drawGuard(10);
+    drawGuard(Colour::lightGreen);
 }
 
 void guardTick() {
@@ -209,12 +209,12 @@ void guardTick() {
 }
 
 void zapPlayerInCar(const Shaft& s) {
-    setColor(0);
+    setColor(Colour::black);
     eraseGuardAtLanding(s);
-    setColor(12);
+    setColor(Colour::lightRed);
     fillLandingDoors(s, game.guardFloor);
     delayMs(1000);
-    setColor(0);
+    setColor(Colour::black);
     fillLandingDoors(s, game.guardFloor);
     losePrompt();
 }

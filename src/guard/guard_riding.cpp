@@ -23,7 +23,7 @@ void requestFloor(const Shaft& s, int k) {
     auto& flag = game.callTable[callRow(k)][s.car.requestColumn];
     if (flag != 0) return;
     flag = 1;
-    drawRequestLamp(s, 14, static_cast<i16>(k));
+    drawRequestLamp(s, Colour::yellow, static_cast<i16>(k));
 }
 
 // The topmost and bottom-most floor index requested in the guard's car; 7,
@@ -84,12 +84,12 @@ void guardRide(const Shaft& s) {
     }
     // The opening doors have just painted the car's middle columns black over
     // the guard: show it again.
-    if (own.doorsOpen == 1 && own.step == 3) drawGuard(10);
+    if (own.doorsOpen == 1 && own.step == 3) drawGuard(Colour::lightGreen);
 }
 
 void guardLeaveCar(const Shaft& s) {
     game.*s.car.guardRides = 0;
-    setColor(0);
+    setColor(Colour::black);
     fillRect(static_cast<i16>(s.doorX - kCabinFigure), static_cast<i16>(s.doorX + kCabinFigure),
              static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
     game.*s.guard.leaveWalking = 1;

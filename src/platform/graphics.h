@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 // Video modes.
 constexpr int16_t kGraphicsMode = 16;  // 640 x 350, 16 colours
 int16_t getMode();

@@ -2,6 +2,7 @@
 #include "platform/random.h"
 #include "player/player.h"
 #include "scene/figures.h"
+#include "scene/geometry.h"
 #include "state/game_state.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr WalkStep kStepLeft{-2, 8, 9, {Pose::walkLeft4, Pose::walkLeft3, Pose::
 constexpr WalkStep kStepRight{+2, 8, 8, {Pose::walkRight1, Pose::walkRight2, Pose::walkRight3, Pose::walkRight4}};
 
 void step(const WalkStep& s) {
-    setColor(0);
+    setColor(Colour::black);
     game.playerX = static_cast<int16_t>(game.playerX + s.dx);
     const int16_t x = game.playerX, y = game.playerY;
     fillRect(static_cast<int16_t>(x - s.eraseLeft), static_cast<int16_t>(x + s.eraseRight), static_cast<int16_t>(y - 2),
@@ -30,7 +31,7 @@ void step(const WalkStep& s) {
 void placePlayer() {
     const int16_t f = static_cast<int16_t>(randomNumber() % 7);
     game.playerX = 440;
-    game.playerY = static_cast<int16_t>(50 * f + 30);
+    game.playerY = static_cast<int16_t>(floorY(f) + 30);
     game.playerFloor = f;
     drawPlayer(Pose::standing, game.playerColor);
 }
@@ -40,7 +41,7 @@ void stepPlayerRight() { step(kStepRight); }
 
 void erasePlayer(int16_t a) {
     const int16_t x = game.playerX, y = game.playerY;
-    setColor(0);
+    setColor(Colour::black);
     fillRect(static_cast<int16_t>(x - a), static_cast<int16_t>(x + a), static_cast<int16_t>(y - 2),
              static_cast<int16_t>(y + 17));
 }

@@ -62,7 +62,7 @@ void takeGem() {
     game.allGemsTaken = 1;
     game.gemTaken[f] = 1;
     eraseGem();
-    game.playerColor = static_cast<i16>(9 + f);  // the colour the gem was drawn in
+    game.playerColor = gemColour(f);  // the colour the gem was drawn in
     drawPlayer(Pose::armRaised, game.playerColor);
     for (uint8_t taken : game.gemTaken)
         if (taken == 0) game.allGemsTaken = 0;
@@ -79,8 +79,8 @@ void pressPanel(int column, i16 missingOn, void (*drawLamp)(i16, i16)) {
     drawPlayer(Pose::armRaised, game.playerColor);
     const i16 f = game.playerFloor;
     if (f == missingOn) return;
-    drawLamp(0, f);
-    drawLamp(14, f);
+    drawLamp(Colour::black, f);
+    drawLamp(Colour::yellow, f);
     game.callTable[callRow(f)][column] = 1;
 }
 
@@ -91,7 +91,7 @@ void requestFloor(uint8_t digit) {
     const int row = digit - '0';
     if (const Shaft* s = shaftRiddenBy(&ShaftCar::playerRides)) {
         game.callTable[row][s->car.requestColumn] = 1;
-        drawRequestLamp(*s, 14, floorOfRow(row));
+        drawRequestLamp(*s, Colour::yellow, floorOfRow(row));
     }
 }
 

@@ -27,34 +27,34 @@ void line(i16 x0, i16 y0, i16 x1, i16 y1) {
 }
 
 void drawFloor(i16 f) {
-    const i16 y0 = static_cast<i16>(50 * f);
+    const i16 y0 = floorY(f);
     const auto at = [y0](int dy) { return static_cast<i16>(y0 + dy); };
 
-    setColor(7);
+    setColor(Colour::lightGrey);
     line(40, at(49), 600, at(49));
     for (const Shaft* s : {&kLeftShaft, &kRightShaft}) fillLandingDoors(*s, f);
     for (const Shaft* s : {&kLeftShaft, &kRightShaft})  // the lanterns' housings
         fillRect(static_cast<i16>(s->car.lanternLeft - 1), static_cast<i16>(s->car.lanternLeft + 9), at(9), at(21));
     fillRect(316, 324, at(11), at(27));
 
-    for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawRequestLamp(*s, 8, f);
+    for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawRequestLamp(*s, Colour::darkGrey, f);
     if (f > kTopFloor) {
-        drawUpCallLamp(8, f);
-        for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawUpLantern(*s, 8, f);
+        drawUpCallLamp(Colour::darkGrey, f);
+        for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawUpLantern(*s, Colour::darkGrey, f);
     }
     if (f < kBottomFloor) {
-        drawDownCallLamp(8, f);
-        for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawDownLantern(*s, 8, f);
+        drawDownCallLamp(Colour::darkGrey, f);
+        for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawDownLantern(*s, Colour::darkGrey, f);
     }
 
-    setColor(0);
+    setColor(Colour::black);
     for (const Shaft* s : {&kLeftShaft, &kRightShaft}) line(s->doorX, at(9), s->doorX, at(46));
 }
 
 }  // namespace
 
 void clearScreen() {
-    setColor(0);
+    setColor(Colour::black);
     fillRect(0, 640, 0, 350);
 }
 
@@ -68,7 +68,7 @@ void drawGemAt(i16 cx, i16 cy) {
 }
 
 void drawBuilding() {
-    setColor(7);
+    setColor(Colour::lightGrey);
     line(40, 0, 600, 0);
     line(600, 0, 600, 349);
     line(40, 0, 40, 299);  // stops at the floor line of floor index 5: the exit gap below
@@ -79,12 +79,12 @@ void drawBuilding() {
     setWorldWindow(0.0, 6.39, 0.0, 3.49);
     setCharHeight(0.1);
     setCharRatio(1.0);
-    setColor(3);
+    setColor(Colour::cyan);
     for (const Label& label : kFloorLabels) {
         worldMoveTo(3.0, label.worldY);
         drawStrokeText(label.text, 1, -1);
     }
-    setColor(13);
+    setColor(Colour::lightMagenta);
     worldMoveTo(0.45, 0.35);
     drawStrokeText("EXIT", 4, -1);
 }
@@ -99,13 +99,13 @@ void drawCarsAtStart() {
 void layGems() {
     for (i16 f = 0; f < kFloors; ++f) {
         game.gemTaken[f] = 0;
-        setColor(static_cast<i16>(9 + f));
-        drawGemAt(260, static_cast<i16>(50 * f + 24));
+        setColor(gemColour(f));
+        drawGemAt(260, static_cast<i16>(floorY(f) + 24));
     }
 }
 
 void eraseGem() {
-    const i16 y0 = static_cast<i16>(50 * game.playerFloor);
-    setColor(0);
+    const i16 y0 = floorY(game.playerFloor);
+    setColor(Colour::black);
     fillRect(257, 303, static_cast<i16>(y0 + 21), static_cast<i16>(y0 + 27));
 }

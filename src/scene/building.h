@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 void clearScreen();  // every pixel black, and black the colour
 void drawBuilding();
 void drawCarsAtStart();
@@ -10,4 +12,7 @@ void layGems();
 void eraseGem();
 
 // A shape that other screens draw again.
+// Each floor's gem has its own colour, light blue on the top floor through
+// to white on the bottom one.
+constexpr int16_t gemColour(int f) { return static_cast<int16_t>(Colour::lightBlue + f); }
 void drawGemAt(int16_t cx, int16_t cy);  // 7 x 7 diamond in the current colour

@@ -86,7 +86,7 @@ void drawPlayer(Pose pose, int16_t colour) {
 }
 
 void drawGuard(int16_t lampColour) {
-    setColor(7);
+    setColor(Colour::lightGrey);
     drawSegments(kGuardBody, 7, game.guardX, game.guardY);
     setColor(lampColour);
     drawSegments(kGuardLamp, 3, game.guardX, game.guardY);

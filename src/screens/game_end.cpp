@@ -58,11 +58,11 @@ void writeAt(i16 row, i16 column, std::string_view text) {
 // The game-end box: a grey frame, a band of the outcome's colour, a grey
 // field with the outcome and the question written in the band colour.
 void drawGameEndBox(i16 band, std::string_view outcome) {
-    setColor(7);
+    setColor(Colour::lightGrey);
     fillRect(230, 410, 130, 220);
     setColor(band);
     fillRect(238, 402, 138, 212);
-    setColor(7);
+    setColor(Colour::lightGrey);
     fillRect(246, 394, 146, 204);
     setColor(band);
     writeAt(11, 35, outcome);
@@ -82,7 +82,7 @@ void playAnotherGame() {
 
 void cheerIn(Pose pose) {
     erasePlayer(6);
-    for (i16 c = 9; c <= 15; ++c) drawPlayer(pose, c);
+    for (int f = 0; f < kFloors; ++f) drawPlayer(pose, gemColour(f));
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ void winSequence() {
         stepPlayerLeft();
         delayMs(50);
     }
-    drawGameEndBox(1, "YOU WIN!!!");
+    drawGameEndBox(Colour::blue, "YOU WIN!!!");
     // No pause: the figure flickers through the poses and colours as fast as
     // they can be drawn.
     for (;;) {
@@ -114,7 +114,7 @@ void winSequence() {
 
 void losePrompt() {
     if (game.gameActive == 0) return;
-    drawGameEndBox(4, "YOU LOSE!!");
+    drawGameEndBox(Colour::red, "YOU LOSE!!");
     for (;;) {
         readKeyWait();
         if (game.keyChar == 'y') break;
@@ -126,10 +126,10 @@ void losePrompt() {
 
 void creditsPanel(i16 baseRow) {
     clearScreen();
-    setColor(11);
+    setColor(Colour::lightCyan);
     setTextCursor(1, 5);
     writeScrambled(kCreditsTop);
-    setColor(14);
+    setColor(Colour::yellow);
     setTextCursor(baseRow, 25);
     writeScrambled(kCredits1);
     setTextCursor(static_cast<i16>(baseRow + 1), 25);
@@ -144,16 +144,16 @@ void farewellScreen() {
         std::string_view text;
     };
     static constexpr Line kFarewell[] = {
-        {2, 5, 11, "KELVORA ver 1.2"},
-        {3, 5, 10, "What people are saying about KELVORA:"},
-        {5, 12, 10, "\"I thought it was just a harmless arcade game."},
-        {6, 13, 10, "Now I only use the stairs.\""},
-        {7, 20, 10, "- Anonymous Beta Tester"},
-        {9, 12, 10, "\"A public nuisance (that). . . should be banned immediately!"},
-        {10, 13, 10, "Disparaging to the entire vertical transport industry.\""},
-        {11, 20, 10, "- Elevators Today"},
-        {13, 12, 10, "\"It's about time this mechanical menace gets the shaft!\""},
-        {14, 20, 10, "- Escalator Digest"},
+        {2, 5, Colour::lightCyan, "KELVORA ver 1.2"},
+        {3, 5, Colour::lightGreen, "What people are saying about KELVORA:"},
+        {5, 12, Colour::lightGreen, "\"I thought it was just a harmless arcade game."},
+        {6, 13, Colour::lightGreen, "Now I only use the stairs.\""},
+        {7, 20, Colour::lightGreen, "- Anonymous Beta Tester"},
+        {9, 12, Colour::lightGreen, "\"A public nuisance (that). . . should be banned immediately!"},
+        {10, 13, Colour::lightGreen, "Disparaging to the entire vertical transport industry.\""},
+        {11, 20, Colour::lightGreen, "- Elevators Today"},
+        {13, 12, Colour::lightGreen, "\"It's about time this mechanical menace gets the shaft!\""},
+        {14, 20, Colour::lightGreen, "- Escalator Digest"},
     };
     for (const Line& line : kFarewell) {
         setColor(line.colour);

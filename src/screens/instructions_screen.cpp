@@ -33,16 +33,16 @@ void writeAt(i16 row, i16 column, std::string_view text) {
 void playerAt(i16 x, i16 y, Pose pose) {
     game.playerX = x;
     game.playerY = y;
-    drawPlayer(pose, 15);
+    drawPlayer(pose, Colour::white);
 }
 
 }  // namespace
 
 void instructionsScreen() {
-    setColor(11);
+    setColor(Colour::lightCyan);
     for (i16 i = 0; i < kInstructionLineCount; ++i)
         writeAt(static_cast<i16>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);
-    setColor(12);
+    setColor(Colour::lightRed);
     writeAt(23, 23, "Press any key now to continue.");
 
     playerAt(92, 25, Pose::standing);
@@ -53,18 +53,18 @@ void instructionsScreen() {
     setWorldWindow(0.0, 6.39, 0.0, 3.49);
     setCharHeight(0.1);
     setCharRatio(1.0);
-    setColor(13);
+    setColor(Colour::lightMagenta);
     worldMoveTo(2.1, 3.15);
     drawStrokeText("EXIT", 4, -1);
 
-    setColor(10);
+    setColor(Colour::lightGreen);
     drawGemAt(69, 74);
 
     // An open pair of elevator doors in the car's outline.
-    setColor(7);
+    setColor(Colour::lightGrey);
     fillRect(170, 180, 140, 180);
     fillRect(200, 210, 140, 180);
-    setColor(11);
+    setColor(Colour::lightCyan);
     moveTo(170, 140);
     lineTo(210, 140);
     lineTo(210, 180);
@@ -72,16 +72,16 @@ void instructionsScreen() {
     lineTo(170, 140);
 
     // The call panel with its UP button lit.
-    setColor(7);
+    setColor(Colour::lightGrey);
     fillRect(326, 334, 186, 202);
-    setColor(14);
+    setColor(Colour::yellow);
     fillRect(327, 333, 187, 193);
-    setColor(8);
+    setColor(Colour::darkGrey);
     fillRect(327, 333, 195, 201);
 
     game.guardX = 590;
     game.guardY = 242;
-    drawGuard(12);
+    drawGuard(Colour::lightRed);
 
     readKeyWait();
     if (game.keyChar == '!') {

@@ -107,9 +107,12 @@ bool passes(const Run& run, bool pollFirst) {
 }
 
 // Red cells appear on black, more with each pass, then the black ones fade.
-constexpr Run kMaterialise[] = {{8, 2, 4, 0}, {3, 7, 0, 4}};
+constexpr Run kMaterialise[] = {{8, 2, Colour::red, Colour::black}, {3, 7, Colour::black, Colour::red}};
 // The glow: light red climbs from one cell in eight to seven in eight and back.
-constexpr Run kPulse[] = {{8, 2, 12, 4}, {3, 8, 4, 12}, {8, 2, 4, 12}, {3, 8, 12, 4}};
+constexpr Run kPulse[] = {{8, 2, Colour::lightRed, Colour::red},
+                          {3, 8, Colour::red, Colour::lightRed},
+                          {8, 2, Colour::red, Colour::lightRed},
+                          {3, 8, Colour::lightRed, Colour::red}};
 
 void drawEachCharacter(const char* text) {
     for (const char* c = text; *c; ++c) drawStrokeText(c, 1, -1);
@@ -130,7 +133,7 @@ void titleScreen() {
     initWorld();
     setWorldWindow(0.0, 6.39, 0.0, 3.49);
 
-    setColor(11);
+    setColor(Colour::lightCyan);
     setCharHeight(2.8);
     setCharRatio(0.28);
     worldMoveTo(0.0, 0.6);
@@ -140,17 +143,17 @@ void titleScreen() {
     worldMoveBy(0.0, 2.1);  // the medium letters go on along the top
     drawEachCharacter("EL");
 
-    setColor(10);
+    setColor(Colour::lightGreen);
     setCharHeight(0.2);
     setCharRatio(1.0);
     worldMoveTo(3.65, 2.25);
     drawStrokeLine("VO");
 
     for (const Run& run : kMaterialise) passes(run, false);
-    setColor(4);
+    setColor(Colour::red);
     for (const TitleStroke& s : kTitleStrokes) fillRect(s.xmin, s.xmax, s.ymin, s.ymax);
 
-    setColor(14);
+    setColor(Colour::yellow);
     setCharHeight(0.2);
     setCharRatio(1.0);
     worldMoveTo(0.2, 0.1);

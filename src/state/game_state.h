@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 // One elevator car. `floor` keeps the floor of departure during travel.
 struct Car {
     int16_t floor = 0;     // floor index, 0 top .. 6 bottom
@@ -49,7 +51,7 @@ struct GameState {
     int16_t playerWalkingRight = 0;
     int16_t playerInLeftCar = 0;
     int16_t playerInRightCar = 0;
-    int16_t playerColor = 15;
+    int16_t playerColor = Colour::white;
 
     // The gems, by floor index.
     uint8_t gemTaken[kFloors] = {};
@@ -63,7 +65,7 @@ struct GameState {
     int16_t guardWalkingRight = 0;
     int16_t guardLeftTurnX = 201;
     int16_t guardRightTurnX = 0;
-    int16_t guardLampColor = 10;
+    int16_t guardLampColor = Colour::lightGreen;
     int16_t guardBlinkCount = 1;
     int16_t guardInLeftCar = 0;
     int16_t guardInRightCar = 0;

@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "scene/building.h"
 #include "scene/figures.h"
+#include "scene/geometry.h"
 #include "shell/game_loop.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
@@ -53,7 +54,7 @@ protected:
         erasePlayer(8);
         game.playerFloor = floor;
         game.playerX = x;
-        game.playerY = static_cast<int16_t>(50 * floor + 30);
+        game.playerY = static_cast<int16_t>(floorY(floor) + 30);
         drawPlayer(Pose::standing, game.playerColor);
     }
     // One tick with the key typed before it (or none).
