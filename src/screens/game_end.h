@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-void winSequence();
-void losePrompt();
+#include "state/game_end_offer.h"
+
 void creditsPanel(int16_t baseRow);
 [[noreturn]] void farewellScreen();
