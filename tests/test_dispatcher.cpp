@@ -1,6 +1,7 @@
 // The two car controllers deciding from the call table, as scenarios: a
 // start state, calls, and what each car is doing at given ticks.
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "elevators/call_table.h"
@@ -8,6 +9,7 @@
 #include "elevators/dispatcher.h"
 #include "scene/building.h"
 #include "scene/shaft.h"
+#include "support/case_name.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -38,6 +40,8 @@ struct Scenario {
     std::vector<Expect> expect;
     std::function<void(int tick)> after = nullptr;  // extra checks after each tick
 };
+
+void PrintTo(const Scenario& sc, std::ostream* out) { *out << sc.name; }
 
 const Car kLeftStart{.floor = 0, .headingUp = 1};
 const Car kRightStart{.floor = 6, .headingDown = 1};
@@ -195,6 +199,6 @@ const Scenario kScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, DispatcherTest, ::testing::ValuesIn(kScenarios),
-                         [](const auto& info) { return "scenario" + std::to_string(info.index); });
+                         [](const auto& info) { return nameFromSentence(info.param.name); });
 
 }  // namespace

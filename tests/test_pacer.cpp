@@ -37,6 +37,8 @@ struct CoarseTimer {
     int64_t grain, late;
 };
 
+void PrintTo(const CoarseTimer& t, std::ostream* out) { *out << t.name; }
+
 class PacerTimerTest : public ::testing::TestWithParam<CoarseTimer> {};
 
 TEST_P(PacerTimerTest, TicksKeepTheirLengthOnAverageWhateverTheTimer) {

@@ -68,6 +68,10 @@ std::string windowName(int w, int h, Proportion p, ScaleMode mode) {
            (mode == ScaleMode::integer ? "Integer" : "Smooth");
 }
 
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << windowName(c.windowWidth, c.windowHeight, c.proportion, c.mode);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest, ::testing::ValuesIn(kLayouts), [](const auto& info) {
     const LayoutCase& c = info.param;
     return windowName(c.windowWidth, c.windowHeight, c.proportion, c.mode);
@@ -312,6 +316,8 @@ TEST_P(ScalerTest, AChangedRectangleRedrawsOnlyTheWindowPixelsThatShowIt) {
         }
     }
 }
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << windowName(c.width, c.height, c.proportion, c.mode); }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScalerTest, ::testing::ValuesIn(kWindows), [](const auto& info) {
     const WindowCase& c = info.param;

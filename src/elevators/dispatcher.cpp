@@ -83,7 +83,7 @@ bool decide(const Shaft& shaft, Car& car, const Heading& h) {
     const int req = shaft.car.requestColumn;
     auto& row = game.callTable[n];
 
-    // 1. A request of its own, or a hall call of its heading, here.
+    // A request of its own, or a hall call of its heading, at this floor: open.
     if (row[req] == 1 || row[h.hallCall] == 1) {
         row[req] = 0;
         row[h.hallCall] = 0;
@@ -91,16 +91,17 @@ bool decide(const Shaft& shaft, Car& car, const Heading& h) {
         lightLanternFor(shaft, car, h);
         return true;
     }
-    // 2, 3. Own requests come first: ahead, then behind.
+    // Its riders' requests come before any hall call: those ahead, then
+    // those behind.
     if (scanToward(car, h, req)) return go(car, h), true;
     if (scanToward(car, back, req)) return goTurning(car, back), true;
 
-    // 4.
+    // The hall calls decide the rest, by the farthest of each direction.
     findLowestUpCall();
     findHighestDownCall();
     const int own = game.*h.extremeCall, other = game.*back.extremeCall;
 
-    // 5. The farthest call of the other direction is here: turn and open.
+    // The farthest call of the other direction is at this floor: turn and open.
     if (row[back.hallCall] == 1 && n == other) {
         row[back.hallCall] = 0;
         setHeading(car, back);
@@ -108,22 +109,26 @@ bool decide(const Shaft& shaft, Car& car, const Heading& h) {
         lightLanternFor(shaft, car, back);
         return true;
     }
-    // 6. At least as near as the other car to the farthest call of its heading.
+    // At least as near as the other car to the farthest call of its heading:
+    // go for the calls of its heading ahead, or turn back toward that call.
     if (own > 0 && std::abs(n - own) <= std::abs(m - own)) {
         if (scanToward(car, h, h.hallCall)) return go(car, h), true;
         if (ahead(back, n, own)) return goTurning(car, back), true;
     }
-    // 7. Strictly nearer to the farthest call of the other direction.
+    // Strictly nearer than the other car to the farthest call of the other
+    // direction: go on toward it, or turn back for those calls behind.
     if (other > 0 && std::abs(n - other) < std::abs(m - other)) {
         if (ahead(h, n, other)) return go(car, h), true;
         if (scanToward(car, back, back.hallCall)) return goTurning(car, back), true;
     }
-    // 8 .. 11. Whatever the other car does.
+    // Whatever the other car does: calls of its heading ahead, then the
+    // farthest call of its heading behind, the farthest of the other direction
+    // ahead, and last the other direction's calls behind.
     if (scanToward(car, h, h.hallCall)) return go(car, h), true;
     if (own > 0 && ahead(back, n, own)) return goTurning(car, back), true;
     if (other > 0 && ahead(h, n, other)) return go(car, h), true;
     if (scanToward(car, back, back.hallCall)) return goTurning(car, back), true;
-    // 12. Nothing to do: stay.
+    // Nothing to do: stay.
     return false;
 }
 

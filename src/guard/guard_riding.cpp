@@ -47,26 +47,31 @@ void towardWalkingPlayer(const Shaft& s, const Car& own) {
 void towardRidingPlayer(const Shaft& s, const Car& own, const Car& other) {
     const int pf = game.playerFloor, gf = game.guardFloor;
     if (pf == gf && other.movingUp == 0 && other.movingDown == 0) {
-        requestFloor(s, gf);  // Q1: it stands here
+        requestFloor(s, gf);  // it stands here
     } else if (own.movingDown == 1 && other.movingUp == 1 &&
                (pf == gf + 2 || pf == gf + 3 || (pf < gf && bottomRequest(s) > gf + 1))) {
-        requestFloor(s, gf + 1);  // Q2: stop on the way down to meet it
+        requestFloor(s, gf + 1);  // stop on the way down to meet it
     } else if (own.movingUp == 1 && other.movingDown == 1 &&
                (pf == gf - 2 || pf == gf - 3 || (pf > gf && topRequest(s) < gf - 1))) {
-        requestFloor(s, gf - 1);  // Q3: stop on the way up to meet it
+        requestFloor(s, gf - 1);  // stop on the way up to meet it
     } else if (noRequest(s) && pf > gf) {
-        requestFloor(s, kBottomFloor);  // Q4
+        requestFloor(s, kBottomFloor);  // nothing asked yet: all the way down toward it
     } else if (noRequest(s) && pf < gf) {
-        requestFloor(s, kTopFloor);  // Q5
+        requestFloor(s, kTopFloor);  // nothing asked yet: all the way up toward it
     }
 
     if (doorsWiderThan(own, kLeaveWider) != 1) return;
     const int top = topRequest(s), bottom = bottomRequest(s);
-    const bool leave = (other.movingUp == 1 && between(pf - gf, 1, 3))                     // X1
-                       || (other.movingDown == 1 && between(gf - pf, 1, 3))                // X2
-                       || (pf == gf && (other.doorsOpen == 1 || other.doorsClosing == 1))  // X3
-                       || (top < gf && gf < pf)                                            // X4
-                       || (pf < gf && gf < bottom);                                        // X5
+    // Step out to meet the player when the other car climbs toward this floor
+    // from one to three floors below, or comes down to it from one to three
+    // above; when it stands here with its doors moving; or when this car is
+    // asked away from the player: above while the player is below, or below
+    // (which, reading 7 when nothing is asked, also holds for an empty panel)
+    // while the player is above.
+    const bool leave = (other.movingUp == 1 && between(pf - gf, 1, 3)) ||
+                       (other.movingDown == 1 && between(gf - pf, 1, 3)) ||
+                       (pf == gf && (other.doorsOpen == 1 || other.doorsClosing == 1)) || (top < gf && gf < pf) ||
+                       (pf < gf && gf < bottom);
     if (leave) guardLeaveCar(s);
 }
 
