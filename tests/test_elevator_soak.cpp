@@ -4,32 +4,12 @@
 
 #include "elevators/dispatcher.h"
 #include "scene/building.h"
+#include "support/car_invariants.h"
 #include "support/game_fixture.h"
 
 namespace {
 
 class ElevatorSoakTest : public GameTest {};
-
-void expectConsistent(const Car& c, long t) {
-    for (int16_t flag : {c.movingUp, c.movingDown, c.doorsOpen, c.doorsClosing, c.ready, c.headingUp, c.headingDown})
-        ASSERT_TRUE(flag == 0 || flag == 1) << "tick " << t;
-    ASSERT_EQ(c.headingUp + c.headingDown, 1) << "tick " << t;
-    ASSERT_LE(c.movingUp + c.movingDown + c.doorsOpen + c.doorsClosing, 1) << "tick " << t;
-    ASSERT_TRUE(c.floor >= 0 && c.floor <= 6) << "tick " << t;
-    if (c.movingUp || c.movingDown) {
-        ASSERT_TRUE(c.step >= 1 && c.step <= 50) << "tick " << t;
-        ASSERT_EQ(c.ready, 0);
-        ASSERT_FALSE(c.movingUp && c.floor == 0) << "travelling up from the top floor";
-        ASSERT_FALSE(c.movingDown && c.floor == 6) << "travelling down from the bottom floor";
-    } else if (c.doorsOpen) {
-        ASSERT_TRUE(c.step >= 0 && c.step <= 66) << "tick " << t;
-    } else if (c.doorsClosing) {
-        ASSERT_TRUE(c.step >= 1 && c.step <= 19) << "tick " << t;
-    } else {
-        ASSERT_EQ(c.step, 1) << "tick " << t;
-        ASSERT_EQ(c.ready, 1) << "tick " << t;
-    }
-}
 
 TEST_F(ElevatorSoakTest, RandomCallsAreAllServedAndTheCarsStayConsistent) {
     drawBuilding();
@@ -46,8 +26,8 @@ TEST_F(ElevatorSoakTest, RandomCallsAreAllServedAndTheCarsStayConsistent) {
         }
         leftCarTick();
         rightCarTick();
-        expectConsistent(game.leftCar, t);
-        expectConsistent(game.rightCar, t);
+        ASSERT_EQ(carFault(game.leftCar), "") << "left car, tick " << t;
+        ASSERT_EQ(carFault(game.rightCar), "") << "right car, tick " << t;
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 4; ++column) {
                 const uint8_t flag = game.callTable[row][column];

@@ -6,6 +6,7 @@
 #include "scene/geometry.h"
 #include "screens/game_end.h"
 #include "support/play_fixture.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ protected:
     // Text pixels of a colour in a run of character cells.
     static int textPixels(int row, int column, int cells, int colour) {
         return countColour(8 * column, 8 * (column + cells) - 1, 14 * row, 14 * row + 13, colour);
-    }
-    static int endStatusOf(void (*f)()) {
-        try {
-            f();
-        } catch (const ProcessEnd& end) {
-            return end.status;
-        }
-        return -1;
     }
 };
 
@@ -66,7 +59,7 @@ TEST_F(GameEndTest, NoShowsTheCreditsAndTheFarewellAndEndsOnTheNextKey) {
     host.answers = {charKey('n'), charKey('q')};
     pushKeystroke(charKey('z'));  // typed early: waits in the buffer through the prompt
     // 'z' answers the prompt first and is ignored; 'n' ends the run.
-    EXPECT_EQ(endStatusOf(losePrompt), 0);
+    EXPECT_EQ(endStatus(losePrompt), 0);
     EXPECT_TRUE(host.answers.empty()) << "the farewell took one more key";
     EXPECT_EQ(getMode(), kDesktopMode) << "the start mode is back";
 }
@@ -75,7 +68,7 @@ TEST_F(GameEndTest, TheFarewellDropsKeysTypedBeforeIt) {
     creditsPanel(20);
     for (char c : {'a', 'b', 'c'}) pushKeystroke(charKey(c));
     host.answers = {charKey('k')};
-    EXPECT_EQ(endStatusOf(farewellScreen), 0);
+    EXPECT_EQ(endStatus(farewellScreen), 0);
     EXPECT_TRUE(host.answers.empty());
     std::memcpy(softwareScreen().pixel, host.seenAtWait.data(), host.seenAtWait.size());  // before the mode switch
     EXPECT_GT(textPixels(2, 5, 15, 11), 40) << "KELVORA ver 1.2";

@@ -1,4 +1,6 @@
 // The set-up of a game, the tick and the main routine.
+#include <deque>
+#include <map>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -7,6 +9,9 @@
 #include "platform/virtual_clock.h"
 #include "shell/game_loop.h"
 #include "support/game_fixture.h"
+#include "support/keys.h"
+#include "support/run_end.h"
+#include "support/typing_host.h"
 
 namespace {
 
@@ -88,7 +93,7 @@ TEST_F(GameLoopTest, SetUpWritesTheResetValuesAndLeavesTheCarriedOnes) {
 }
 
 TEST_F(GameLoopTest, SetUpEndsWithTheWholeBuildingOnABlackScreen) {
-    setColor(4);
+    setColor(Colour::red);
     fillRect(0, 639, 0, 349);
     pushKeystroke({' ', 0});
     setUpGame();
@@ -119,18 +124,41 @@ TEST_F(GameLoopTest, EachTickReadsOnceAfterThreePausesOfTenMilliseconds) {
     EXPECT_EQ(watching.ticks, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}));
 }
 
-TEST_F(GameLoopTest, TheTickLoopRunsWhileTheGameIsActive) {
-    pushKeystroke({' ', 0});
-    setUpGame();
-    const long readsOfSetUp = readsStarted();
-    game.gameActive = 0;  // as a "y" in the middle of a tick leaves it
-    int ticks = 0;
-    while (game.gameActive == 1) {
-        tick();
-        ++ticks;
+// Someone at the keyboard, and the ticks the game ended, game by game.
+struct TickCountingHost : TypingHost {
+    std::vector<std::pair<int, int>> ticks;
+    void tickEnded(int g, int t) override { ticks.emplace_back(g, t); }
+};
+
+// The ticks run while the game is active: a "y" at the lose prompt ends the
+// tick it came in and the game with it, the next game counts from tick 1, and
+// an "n" ends the run inside its tick, so that tick never ends.
+TEST_F(GameLoopTest, TicksRunUntilTheGameEndsAndEachGameCountsFromOne) {
+    const Keystroke esc = charKey(kKeyEsc), space = charKey(' ');
+    const struct {
+        const char* what;
+        std::multimap<long, Keystroke> typed;
+        std::deque<Keystroke> answers;
+        long closeAt;
+        std::vector<std::pair<int, int>> ticks;
+    } cases[] = {
+        {"no key: ticks until the window closes", {{1, space}, {2, space}}, {}, 6, {{1, 1}, {1, 2}, {1, 3}}},
+        {"Esc in tick 2, then y",
+         {{1, space}, {2, space}, {4, esc}, {6, space}},
+         {charKey('y')},
+         9,
+         {{1, 1}, {1, 2}, {2, 1}, {2, 2}}},
+        {"Esc in tick 1, then n", {{1, space}, {2, space}, {3, esc}}, {charKey('n'), space}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TickCountingHost keyboard;
+        keyboard.typed = c.typed;
+        keyboard.answers = c.answers;
+        keyboard.closeAt = c.closeAt;
+        EXPECT_EQ(playWholeRun(keyboard), 0);
+        EXPECT_EQ(keyboard.ticks, c.ticks);
     }
-    EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(readsStarted(), readsOfSetUp);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scene/geometry.h"
+#include "support/car_invariants.h"
 #include "support/game_fixture.h"
 #include "support/random_player.h"
 
@@ -12,14 +13,8 @@ bool isFlag(int v) { return v == 0 || v == 1; }
 
 // Returns what is wrong with the state, or an empty string.
 std::string inconsistency() {
-    for (const Car* c : {&game.leftCar, &game.rightCar}) {
-        for (int v :
-             {c->movingUp, c->movingDown, c->doorsOpen, c->doorsClosing, c->ready, c->headingUp, c->headingDown})
-            if (!isFlag(v)) return "a car flag is not 0 or 1";
-        if (c->headingUp + c->headingDown != 1) return "a car without exactly one heading";
-        if (c->movingUp + c->movingDown + c->doorsOpen + c->doorsClosing > 1) return "a car doing two things";
-        if (c->floor < 0 || c->floor > 6) return "a car off the floors";
-    }
+    for (const Car* c : {&game.leftCar, &game.rightCar})
+        if (std::string fault = carFault(*c); !fault.empty()) return fault;
     for (const auto& row : game.callTable)
         for (int v : row)
             if (!isFlag(v)) return "a call flag is not 0 or 1";

@@ -27,7 +27,7 @@ protected:
     int lostPrompts() const { return pixelAt(240, 140) == 4; }
 };
 
-// Which floors placeGuard may choose, by the rules the game uses.
+// Which floors placeGuard may choose while some floor meets every rule.
 bool allowed(int f, int pf, int left, int right) { return f != pf && f != left && f != right && std::abs(pf - f) >= 3; }
 
 TEST_F(GuardTest, PlacementKeepsThreeFloorsFromThePlayerAndOffTheCars) {
@@ -41,67 +41,67 @@ TEST_F(GuardTest, PlacementKeepsThreeFloorsFromThePlayerAndOffTheCars) {
         bool possible = false;
         for (int f = 0; f < 7; ++f) possible |= allowed(f, pf, lf, rf);
         if (!possible) continue;
-        const long before = randomNumbersDrawn();
         placeGuard();
         const int gf = game.guardFloor;
         EXPECT_TRUE(allowed(gf, pf, lf, rf)) << "player " << pf << " cars " << lf << "," << rf << " guard " << gf;
         EXPECT_EQ(game.guardX, 200);
         EXPECT_EQ(game.guardY, floorY(gf) + 37);
-        // One number a try, and the last one drawn is the floor.
-        HeadlessHost replay;
-        startPlatform(replay);
-        for (int i = 0; i < before; ++i) randomNumber();
-        long tries = 0;
-        int f;
-        do {
-            f = randomNumber() % 7;
-            ++tries;
-        } while (!allowed(f, pf, lf, rf));
-        EXPECT_EQ(f, gf);
-        startPlatform(host);  // leaves the screen as it was; only the count matters below
-        (void)tries;
     }
 }
 
-TEST_F(GuardTest, TheFirstGameNeverPutsTheGuardOnTheTopFloor) {
-    for (int trial = 0; trial < 200; ++trial) {
-        startPlatform(host);
-        for (int i = 0; i < trial; ++i) randomNumber();
-        game.leftCar.floor = game.rightCar.floor = 0;
-        placePlayer();
-        placeGuard();
-        EXPECT_NE(game.guardFloor, 0);
-        EXPECT_GE(std::abs(game.guardFloor - game.playerFloor), 3);
-    }
-}
-
-struct GiveWay {
-    int16_t player, car1, car2;
+// The generator is never seeded: after `skip` numbers the next ones, taken
+// modulo 7, run 3 4 6 5 1 5 4 3 2 4 2 5 1 3 5 2 1 2 0 ... from the start.
+// Each draw is one try; the guard stands on the first floor that fits.
+struct PlacementCase {
+    const char* what;
+    int skip;
+    int16_t player, leftCar, rightCar;
+    int16_t guard;
+    long draws;
 };
 
-TEST_F(GuardTest, WhenNoFloorFitsTheCarFloorsGiveWay) {
-    const GiveWay cases[] = {{2, 5, 6}, {2, 6, 5}, {3, 0, 6}, {3, 6, 0}, {4, 0, 1}, {4, 1, 0}};
-    for (const GiveWay& c : cases) {
-        for (int trial = 0; trial < 20; ++trial) {
-            startPlatform(host);
-            for (int i = 0; i < trial; ++i) randomNumber();
-            game.playerFloor = c.player;
-            game.leftCar.floor = c.car1;
-            game.rightCar.floor = c.car2;
-            const long before = randomNumbersDrawn();
-            placeGuard();  // must finish
-            const int gf = game.guardFloor;
-            EXPECT_TRUE(gf == c.car1 || gf == c.car2) << "only the two far floors keep three floors away";
-            // Drawn as the game draws: one number a try until a far enough floor.
-            HeadlessHost replay;
-            startPlatform(replay);
-            for (int i = 0; i < before; ++i) randomNumber();
-            int f;
-            do f = randomNumber() % 7;
-            while (f == c.player || std::abs(f - c.player) < 3);
-            EXPECT_EQ(f, gf);
-            startPlatform(host);
-        }
+TEST_F(GuardTest, PlacementTakesTheFirstDrawnFloorThatFits) {
+    const PlacementCase cases[] = {
+        {"the first draw fits", 0, 0, 1, 2, 3, 1},
+        {"the first two draws are the cars' floors: the third", 0, 0, 3, 4, 6, 3},
+        {"too near the player or on a car: five tries", 0, 6, 3, 2, 1, 5},
+        {"only floor index 0 fits: twelve tries", 7, 3, 6, 1, 0, 12},
+        {"the cars on the only far floors give way", 0, 3, 0, 6, 6, 3},
+        {"the cars give way with the player on floor index 2", 4, 2, 5, 6, 5, 2},
+        {"the cars give way with the player on floor index 4", 2, 4, 0, 1, 1, 3},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        startPlatform(host);
+        for (int i = 0; i < c.skip; ++i) randomNumber();
+        game.playerFloor = c.player;
+        game.leftCar.floor = c.leftCar;
+        game.rightCar.floor = c.rightCar;
+        placeGuard();
+        EXPECT_EQ(game.guardFloor, c.guard);
+        EXPECT_EQ(randomNumbersDrawn() - c.skip, c.draws);
+        EXPECT_EQ(game.guardX, 200);
+        EXPECT_EQ(game.guardY, floorY(c.guard) + 37);
+    }
+}
+
+// In the first game both cars still report the top floor, so the guard is
+// never put there; the player's floor is the draw before the guard's.
+TEST_F(GuardTest, TheFirstGamePlacesThePlayerThenTheGuardOffTheTopFloor) {
+    const struct {
+        int skip;
+        int16_t player, guard;
+        long draws;  // by both
+    } cases[] = {{0, 3, 6, 3}, {4, 1, 5, 2}, {18, 0, 4, 4}};
+    for (const auto& c : cases) {
+        startPlatform(host);
+        for (int i = 0; i < c.skip; ++i) randomNumber();
+        game.leftCar.floor = game.rightCar.floor = kTopFloor;
+        placePlayer();
+        placeGuard();
+        EXPECT_EQ(game.playerFloor, c.player) << "skip " << c.skip;
+        EXPECT_EQ(game.guardFloor, c.guard) << "skip " << c.skip;
+        EXPECT_EQ(randomNumbersDrawn() - c.skip, c.draws) << "skip " << c.skip;
     }
 }
 

@@ -11,6 +11,8 @@
 #include "app/input_script.h"
 #include "app/key_names.h"
 #include "app/usage_error.h"
+#include "support/keys.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -18,9 +20,6 @@ namespace {
     if (text.starts_with(prefix)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"" << text << "\"\ndoes not start with\n\"" << prefix << "\"";
 }
-
-constexpr Keystroke ch(char c) { return {static_cast<uint8_t>(c), 0}; }
-constexpr Keystroke ext(uint8_t scan) { return {0, scan}; }
 
 // (read, key) per line; no key is END.
 struct Expected {
@@ -65,31 +64,31 @@ TEST(InputScript, GoodScriptsFeedTheirKeysBeforeTheirReads) {
          "+40  LEFT\n"
          "+0   7         # a printable character stands for itself\n"
          "+300 END       # the run stops just before this read\n",
-         {{1510, ch(' ')}, {1511, ch(' ')}, {1551, ext(kScanLeft)}, {1551, ch('7')}, {1851, kEnd}}},
+         {{1510, charKey(' ')}, {1511, charKey(' ')}, {1551, scanKey(kScanLeft)}, {1551, charKey('7')}, {1851, kEnd}}},
         {"every name",
          "1 ESC\n2 ENTER\n3 SPACE\n4 TAB\n5 BACKSPACE\n6 UP\n7 DOWN\n8 LEFT\n9 RIGHT\n10 END\n",
-         {{1, ch(27)},
-          {2, ch('\r')},
-          {3, ch(' ')},
-          {4, ch('\t')},
-          {5, ch('\b')},
-          {6, ext(kScanUp)},
-          {7, ext(kScanDown)},
-          {8, ext(kScanLeft)},
-          {9, ext(kScanRight)},
+         {{1, charKey(27)},
+          {2, charKey('\r')},
+          {3, charKey(' ')},
+          {4, charKey('\t')},
+          {5, charKey('\b')},
+          {6, scanKey(kScanUp)},
+          {7, scanKey(kScanDown)},
+          {8, scanKey(kScanLeft)},
+          {9, scanKey(kScanRight)},
           {10, kEnd}}},
-        {"a relative first line counts from 0", "+5 y\n+0 n\n", {{5, ch('y')}, {5, ch('n')}}},
+        {"a relative first line counts from 0", "+5 y\n+0 n\n", {{5, charKey('y')}, {5, charKey('n')}}},
         {"absolute and relative mixed",
          "3 a\n+2 b\n9 c\n+1 d\n",
-         {{3, ch('a')}, {5, ch('b')}, {9, ch('c')}, {10, ch('d')}}},
+         {{3, charKey('a')}, {5, charKey('b')}, {9, charKey('c')}, {10, charKey('d')}}},
         {"tabs, a comment against the key, CR LF ends",
          "\t 7\tb#no space before it\r\n  8 !  \r\n",
-         {{7, ch('b')}, {8, ch('!')}}},
-        {"no newline at the end", "4 q", {{4, ch('q')}}},
+         {{7, charKey('b')}, {8, charKey('!')}}},
+        {"no newline at the end", "4 q", {{4, charKey('q')}}},
         {"comments and blank lines after END", "2 END\n# done\n\n   \n", {{2, kEnd}}},
         {"nothing but comments", "# nothing\n\n", {}},
         {"an empty file", "", {}},
-        {"leading zeros", "007 x\n", {{7, ch('x')}}},
+        {"leading zeros", "007 x\n", {{7, charKey('x')}}},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +110,7 @@ TEST(InputScript, EveryPrintableCharacterButSpaceAndHashStandsForItself) {
         const std::string text = "1 " + std::string(1, char(c)) + "\n";
         const InputScript s = parseInputScript(text, "c.keys");
         ASSERT_EQ(s.lines.size(), 1u) << c;
-        EXPECT_EQ(fed(s)[0], (Expected{1, ch(char(c))})) << c;
+        EXPECT_EQ(fed(s)[0], (Expected{1, charKey(char(c))})) << c;
     }
 }
 
@@ -166,25 +165,13 @@ TEST(InputScript, TheFirstBadLineIsTheOneReported) {
     }
 }
 
-class ScriptFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "kelvora_script_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::remove((dir + "/s.keys").c_str());
-        rmdir(dir.c_str());
-    }
-    std::string dir;
-};
+using ScriptFileTest = TempDirTest;
 
 TEST_F(ScriptFileTest, AFileIsReadWhole) {
     const std::string path = dir + "/s.keys";
     std::ofstream(path) << "1 SPACE\n+1 SPACE\n+10 END\n";
     const InputScript s = loadInputScript(path);
-    EXPECT_EQ(fed(s), (std::vector<Expected>{{1, ch(' ')}, {2, ch(' ')}, {12, kEnd}}));
+    EXPECT_EQ(fed(s), (std::vector<Expected>{{1, charKey(' ')}, {2, charKey(' ')}, {12, kEnd}}));
     EXPECT_EQ(s.path, path);
 }
 
@@ -206,10 +193,11 @@ TEST_F(ScriptFileTest, AFileThatCannotBeReadIsRefused) {
 }
 
 TEST(KeyNames, EveryKeyAScriptCanHoldReadsBackAsItself) {
-    std::vector<Keystroke> keys = {ch(27),       ch('\r'),       ch(' '),        ch('\t'),       ch('\b'),
-                                   ext(kScanUp), ext(kScanDown), ext(kScanLeft), ext(kScanRight)};
+    std::vector<Keystroke> keys = {charKey(27),        charKey('\r'),      charKey(' '),
+                                   charKey('\t'),      charKey('\b'),      scanKey(kScanUp),
+                                   scanKey(kScanDown), scanKey(kScanLeft), scanKey(kScanRight)};
     for (int c = 33; c <= 126; ++c)
-        if (c != '#') keys.push_back(ch(char(c)));
+        if (c != '#') keys.push_back(charKey(char(c)));
     for (const Keystroke k : keys) {
         const auto name = scriptNameOf(k);
         ASSERT_TRUE(name) << int(k.charCode) << ',' << int(k.scanCode);
@@ -221,13 +209,17 @@ TEST(KeyNames, EveryKeyAScriptCanHoldReadsBackAsItself) {
 }
 
 TEST(KeyNames, NamedKeysAreWrittenByName) {
-    const std::pair<Keystroke, const char*> cases[] = {
-        {ch(' '), "SPACE"}, {ch(27), "ESC"}, {ext(kScanUp), "UP"}, {ch('\r'), "ENTER"}, {ch('y'), "y"}};
+    const std::pair<Keystroke, const char*> cases[] = {{charKey(' '), "SPACE"},
+                                                       {charKey(27), "ESC"},
+                                                       {scanKey(kScanUp), "UP"},
+                                                       {charKey('\r'), "ENTER"},
+                                                       {charKey('y'), "y"}};
     for (const auto& [k, name] : cases) EXPECT_EQ(scriptNameOf(k), std::optional<std::string>(name));
 }
 
 TEST(KeyNames, KeysAScriptCannotHoldHaveNoName) {
-    const Keystroke cases[] = {ch('#'), ext(15) /* Shift+Tab */, ch(1), ch(127), ch(char(200)), {'a', 30}};
+    const Keystroke cases[] = {charKey('#'), scanKey(15) /* Shift+Tab */, charKey(1),
+                               charKey(127), charKey(char(200)),          {'a', 30}};
     for (const Keystroke k : cases) EXPECT_FALSE(scriptNameOf(k)) << int(k.charCode) << ',' << int(k.scanCode);
 }
 

@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "platform/host/key_map.h"
+#include "support/keys.h"
 
 namespace {
-
-constexpr Keystroke ch(char c) { return {static_cast<uint8_t>(c), 0}; }
-constexpr Keystroke ext(uint8_t scan) { return {0, scan}; }
 
 // One press as the window delivers it: the key event, then the text the
 // layout typed for it (empty when it types none).
@@ -26,36 +24,36 @@ struct Press {
 };
 
 const Press kPresses[] = {
-    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, "", {ch(27)}},
-    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, "", {ch(13)}},
-    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, "", {ch(13)}},
-    {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, "", {ch(8)}},
-    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, "", {ch(9)}},
-    {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, "", {ext(15)}},
-    {"up", SDL_SCANCODE_UP, SDLK_UP, 0, "", {ext(72)}},
-    {"left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, "", {ext(75)}},
-    {"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, "", {ext(77)}},
-    {"down", SDL_SCANCODE_DOWN, SDLK_DOWN, 0, "", {ext(80)}},
-    {"keypad 8, NumLock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, "", {ext(72)}},
-    {"keypad 4, NumLock off", SDL_SCANCODE_KP_4, SDLK_KP_4, 0, "", {ext(75)}},
-    {"keypad 6, NumLock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, "", {ext(77)}},
-    {"keypad 2, NumLock off", SDL_SCANCODE_KP_2, SDLK_KP_2, 0, "", {ext(80)}},
+    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, "", {charKey(27)}},
+    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, "", {charKey(13)}},
+    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, "", {charKey(13)}},
+    {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, "", {charKey(8)}},
+    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, "", {charKey(9)}},
+    {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, "", {scanKey(15)}},
+    {"up", SDL_SCANCODE_UP, SDLK_UP, 0, "", {scanKey(72)}},
+    {"left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, "", {scanKey(75)}},
+    {"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, "", {scanKey(77)}},
+    {"down", SDL_SCANCODE_DOWN, SDLK_DOWN, 0, "", {scanKey(80)}},
+    {"keypad 8, NumLock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, "", {scanKey(72)}},
+    {"keypad 4, NumLock off", SDL_SCANCODE_KP_4, SDLK_KP_4, 0, "", {scanKey(75)}},
+    {"keypad 6, NumLock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, "", {scanKey(77)}},
+    {"keypad 2, NumLock off", SDL_SCANCODE_KP_2, SDLK_KP_2, 0, "", {scanKey(80)}},
     {"keypad 5, NumLock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0, "", {}},
-    {"keypad 8, NumLock on", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8", {ch('8')}},
-    {"keypad 3, NumLock on", SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NUM, "3", {ch('3')}},
-    {"US 1", SDL_SCANCODE_1, SDLK_1, 0, "1", {ch('1')}},
-    {"US 7", SDL_SCANCODE_7, SDLK_7, 0, "7", {ch('7')}},
-    {"US Shift+1 types !", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, "!", {ch('!')}},
-    {"French top row 1 (&) is the digit", SDL_SCANCODE_1, SDLK_AMPERSAND, 0, "&", {ch('1')}},
-    {"French top row 7 (è) is the digit", SDL_SCANCODE_7, SDLK_7, 0, "\xc3\xa8", {ch('7')}},
-    {"French Shift+1 types 1", SDL_SCANCODE_1, SDLK_AMPERSAND, KMOD_LSHIFT, "1", {ch('1')}},
-    {"French ! key", SDL_SCANCODE_SLASH, SDLK_EXCLAIM, 0, "!", {ch('!')}},
-    {"German AltGr+7 types {", SDL_SCANCODE_7, SDLK_7, KMOD_RALT, "{", {ch('{')}},
-    {"top row 8 types its character", SDL_SCANCODE_8, SDLK_8, 0, "8", {ch('8')}},
-    {"y", SDL_SCANCODE_Y, SDLK_y, 0, "y", {ch('y')}},
-    {"y on a German keyboard (the Z key)", SDL_SCANCODE_Z, SDLK_y, 0, "y", {ch('y')}},
-    {"Shift+N", SDL_SCANCODE_N, SDLK_n, KMOD_RSHIFT, "N", {ch('N')}},
-    {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, " ", {ch(' ')}},
+    {"keypad 8, NumLock on", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8", {charKey('8')}},
+    {"keypad 3, NumLock on", SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NUM, "3", {charKey('3')}},
+    {"US 1", SDL_SCANCODE_1, SDLK_1, 0, "1", {charKey('1')}},
+    {"US 7", SDL_SCANCODE_7, SDLK_7, 0, "7", {charKey('7')}},
+    {"US Shift+1 types !", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, "!", {charKey('!')}},
+    {"French top row 1 (&) is the digit", SDL_SCANCODE_1, SDLK_AMPERSAND, 0, "&", {charKey('1')}},
+    {"French top row 7 (è) is the digit", SDL_SCANCODE_7, SDLK_7, 0, "\xc3\xa8", {charKey('7')}},
+    {"French Shift+1 types 1", SDL_SCANCODE_1, SDLK_AMPERSAND, KMOD_LSHIFT, "1", {charKey('1')}},
+    {"French ! key", SDL_SCANCODE_SLASH, SDLK_EXCLAIM, 0, "!", {charKey('!')}},
+    {"German AltGr+7 types {", SDL_SCANCODE_7, SDLK_7, KMOD_RALT, "{", {charKey('{')}},
+    {"top row 8 types its character", SDL_SCANCODE_8, SDLK_8, 0, "8", {charKey('8')}},
+    {"y", SDL_SCANCODE_Y, SDLK_y, 0, "y", {charKey('y')}},
+    {"y on a German keyboard (the Z key)", SDL_SCANCODE_Z, SDLK_y, 0, "y", {charKey('y')}},
+    {"Shift+N", SDL_SCANCODE_N, SDLK_n, KMOD_RSHIFT, "N", {charKey('N')}},
+    {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, " ", {charKey(' ')}},
     {"a letter outside ASCII", SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, 0, "\xc3\xb6", {}},
     {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, "", {}},
 };

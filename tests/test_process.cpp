@@ -21,6 +21,7 @@
 
 #include "app/command_line.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 extern char** environ;
 
@@ -30,13 +31,6 @@ struct Outcome {
     int status = -1;  // the exit status; minus the signal's number when one killed it
     std::string out, err;
 };
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int exitStatus(int waitStatus) {
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
@@ -239,26 +233,13 @@ TEST_F(ProcessTest, TheRecordedWonGameReplaysExactly) {
 
 namespace {
 
-// The number a trace line gives a top-level field.
-int traceField(const std::string& line, const std::string& name) {
-    const size_t at = line.find("\"" + name + "\":");
-    return at == std::string::npos ? -9999 : std::stoi(line.substr(at + name.size() + 3));
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 // Driven by a script, as a player would: one LEFT walks the player to the
 // hallway's left end, where it stops; one RIGHT walks it to the right end.
 TEST_F(ProcessTest, AScriptWalksThePlayerToBothEndsOfTheHallway) {
     write("walk.keys", "1 SPACE\n2 SPACE\n3 LEFT   # tick 1\n+140 RIGHT   # tick 141\n+153 END\n");
     const Outcome o = kelvora({"--headless", "--keys", path("walk.keys"), "--trace", path("t.jsonl")});
     ASSERT_EQ(o.status, 0) << o.err;
-    const std::vector<std::string> trace = lines(fileText(path("t.jsonl")));
+    const std::vector<std::string> trace = fileLines(path("t.jsonl"));
     ASSERT_EQ(trace.size(), 293u);
     struct At {
         int tick, x, walkingLeft, walkingRight;
@@ -269,15 +250,15 @@ TEST_F(ProcessTest, AScriptWalksThePlayerToBothEndsOfTheHallway) {
     };
     for (const At& e : expected) {
         const std::string& line = trace[e.tick - 1];
-        EXPECT_EQ(traceField(line, "tick"), e.tick);
-        EXPECT_EQ(traceField(line, "read"), e.tick + 2) << "the title and the instructions took reads 1 and 2";
-        EXPECT_EQ(traceField(line, "playerX"), e.x) << "tick " << e.tick;
-        EXPECT_EQ(traceField(line, "playerWalkingLeft"), e.walkingLeft) << "tick " << e.tick;
-        EXPECT_EQ(traceField(line, "playerWalkingRight"), e.walkingRight) << "tick " << e.tick;
+        EXPECT_EQ(traceNumber(line, "tick"), e.tick);
+        EXPECT_EQ(traceNumber(line, "read"), e.tick + 2) << "the title and the instructions took reads 1 and 2";
+        EXPECT_EQ(traceNumber(line, "playerX"), e.x) << "tick " << e.tick;
+        EXPECT_EQ(traceNumber(line, "playerWalkingLeft"), e.walkingLeft) << "tick " << e.tick;
+        EXPECT_EQ(traceNumber(line, "playerWalkingRight"), e.walkingRight) << "tick " << e.tick;
     }
     // Two pixels a tick, never more.
     for (size_t i = 1; i < trace.size(); ++i)
-        EXPECT_LE(std::abs(traceField(trace[i], "playerX") - traceField(trace[i - 1], "playerX")), 2);
+        EXPECT_LE(std::abs(traceNumber(trace[i], "playerX") - traceNumber(trace[i - 1], "playerX")), 2);
 }
 
 }  // namespace

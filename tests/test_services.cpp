@@ -9,17 +9,15 @@
 #include "platform/random_state.h"
 #include "platform/virtual_clock.h"
 #include "support/game_fixture.h"
+#include "support/keys.h"
 
 namespace {
 
 class ServicesTest : public GameTest {};
 
-constexpr Keystroke key(char c) { return {static_cast<uint8_t>(c), 0}; }
-constexpr Keystroke kLeft{0, kScanLeft};
-
 TEST_F(ServicesTest, PollTakesTheFirstOfTwoWaitingKeys) {
-    pushKeystroke(key('y'));
-    pushKeystroke(kLeft);
+    pushKeystroke(charKey('y'));
+    pushKeystroke(kLeftKey);
     const Keystroke first = pollKey();
     EXPECT_EQ(first.charCode, 'y');
     EXPECT_EQ(first.scanCode, 0);
@@ -34,19 +32,19 @@ TEST_F(ServicesTest, PollTakesTheFirstOfTwoWaitingKeys) {
 }
 
 TEST_F(ServicesTest, TheBufferHoldsFifteenKeystrokes) {
-    for (int i = 0; i < kKeyboardBufferSize; ++i) EXPECT_TRUE(pushKeystroke(key(char('a' + i))));
-    EXPECT_FALSE(pushKeystroke(key('z')));
+    for (int i = 0; i < kKeyboardBufferSize; ++i) EXPECT_TRUE(pushKeystroke(charKey(char('a' + i))));
+    EXPECT_FALSE(pushKeystroke(charKey('z')));
     for (int i = 0; i < kKeyboardBufferSize; ++i) EXPECT_EQ(waitKey().charCode, 'a' + i);
     EXPECT_EQ(waitingKeystrokes(), 0);
 }
 
 TEST_F(ServicesTest, FlushDropsWaitingKeysAndTakesOneMore) {
     struct FeedingHost : HeadlessHost {
-        void awaitKeystroke(long) override { pushKeystroke(key('n')); }
+        void awaitKeystroke(long) override { pushKeystroke(charKey('n')); }
     } feeding;
     startPlatform(feeding);
-    pushKeystroke(key('a'));
-    pushKeystroke(key('b'));
+    pushKeystroke(charKey('a'));
+    pushKeystroke(charKey('b'));
     flushAndWaitKey();  // drops a and b, waits, drops n
     EXPECT_EQ(waitingKeystrokes(), 0);
     EXPECT_EQ(readsStarted(), 1);
@@ -65,10 +63,10 @@ TEST_F(ServicesTest, KeystrokesAreLabelledWithTheReadTheyMustPrecede) {
     std::vector<long> labels;
     setKeystrokeObserver([&](long read, Keystroke) { labels.push_back(read); });
     struct FeedingHost : HeadlessHost {
-        void awaitKeystroke(long) override { pushKeystroke(key('x')); }
+        void awaitKeystroke(long) override { pushKeystroke(charKey('x')); }
     } feeding;
     startPlatform(feeding);
-    pushKeystroke(key('a'));  // between reads: before read 1
+    pushKeystroke(charKey('a'));  // between reads: before read 1
     pollKey();
     pollKey();
     waitKey();          // read 3 waits: the key it gets belongs before read 3

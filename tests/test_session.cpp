@@ -26,38 +26,14 @@
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "state/game_state.h"
+#include "support/keys.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 #include "support/typing_host.h"
 
 namespace {
 
 const std::string kIntoPlay = "1 SPACE\n2 SPACE\n";  // past the title and the instructions
-
-constexpr Keystroke ch(char c) { return {static_cast<uint8_t>(c), 0}; }
-constexpr Keystroke ext(uint8_t scan) { return {0, scan}; }
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> fileLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// A number at the top of a trace line ("game", "tick", "read", or a field
-// whose name is met nowhere earlier in the line).
-long traceNumber(const std::string& line, const std::string& name) {
-    const std::string key = "\"" + name + "\":";
-    const size_t at = line.find(key);
-    if (at == std::string::npos) return -999999;
-    return std::stol(line.substr(at + key.size()));
-}
 
 // The game counter belongs to the process; runs in one test process go on
 // counting. Games are renumbered from 1 so that two runs compare.
@@ -134,6 +110,18 @@ protected:
         std::ofstream(path("in.keys")) << script;
         options.keysPath = path("in.keys");
         return runHeadless(options);
+    }
+    // The recording made of a run, played back headless: the same status, the
+    // same last read, the same trace and the same screen.
+    void expectReplayedExactly(const RunResult& played, const std::string& recording) {
+        Options replay;
+        replay.keysPath = path(recording);
+        replay.tracePath = path("replay.jsonl");
+        const RunResult replayed = runHeadless(replay);
+        EXPECT_EQ(replayed.status, played.status);
+        EXPECT_EQ(replayed.endRead, played.endRead);
+        EXPECT_EQ(fromGameOne(replayed.trace), fromGameOne(played.trace));
+        EXPECT_TRUE(replayed.screen == played.screen);
     }
 };
 
@@ -420,7 +408,7 @@ TEST_F(SessionTest, ARecordingHoldsEveryKeyAtItsReadAndEndsWithEnd) {
 
 TEST_F(SessionTest, AKeyAScriptCannotHoldIsLeftOutWithANote) {
     TypingHost typist;
-    typist.typed = {{1, ch('#')}};  // ends the title; the instructions then wait for nobody
+    typist.typed = {{1, charKey('#')}};  // ends the title; the instructions then wait for nobody
     Options o;
     o.recordPath = path("out.keys");
     ::testing::internal::CaptureStderr();
@@ -451,23 +439,24 @@ std::multimap<long, Keystroke> with(std::multimap<long, Keystroke> keys, long re
 // the same trace, the same last read, the same screen, the same status.
 TEST_F(SessionTest, ARecordingReplaysTheRunExactly) {
     const std::multimap<long, Keystroke> play = {
-        {1, ch(' ')},       {5, ext(kScanLeft)}, {6, ext(kScanLeft)},  {9, ext(kScanRight)}, {9, ext(kScanRight)},
-        {14, ext(kScanUp)}, {20, ch('4')},       {33, ext(kScanDown)}, {34, ch('x')},
+        {1, charKey(' ')},        {5, scanKey(kScanLeft)},  {6, scanKey(kScanLeft)},
+        {9, scanKey(kScanRight)}, {9, scanKey(kScanRight)}, {14, scanKey(kScanUp)},
+        {20, charKey('4')},       {33, scanKey(kScanDown)}, {34, charKey('x')},
     };
-    const std::multimap<long, Keystroke> lose = with(play, 40, ch(kKeyEsc));  // the lose prompt waits at read 41
+    const std::multimap<long, Keystroke> lose = with(play, 40, charKey(kKeyEsc));  // the lose prompt waits at read 41
     const LiveRun cases[] = {
-        {"closed during play", play, {ch(' ')}, 60, 60, 1},
-        {"closed at a waiting read", lose, {ch(' '), ch('!')}, 0, 42, 1},
-        {"lost, played again, closed", lose, {ch(' '), ch('y'), ch(' ')}, 90, 90, 2},
-        {"lost, no more, the farewell's key", lose, {ch(' '), ch('!'), ch('n'), ch(' ')}, 0, 43, 1},
+        {"closed during play", play, {charKey(' ')}, 60, 60, 1},
+        {"closed at a waiting read", lose, {charKey(' '), charKey('!')}, 0, 42, 1},
+        {"lost, played again, closed", lose, {charKey(' '), charKey('y'), charKey(' ')}, 90, 90, 2},
+        {"lost, no more, the farewell's key", lose, {charKey(' '), charKey('!'), charKey('n'), charKey(' ')}, 0, 43, 1},
         {"keys typed faster than read",
-         {{1, ch(' ')},
-          {7, ext(kScanLeft)},
-          {7, ext(kScanLeft)},
-          {7, ext(kScanLeft)},
-          {7, ext(kScanRight)},
-          {8, ch('7')}},
-         {ch(' ')},
+         {{1, charKey(' ')},
+          {7, scanKey(kScanLeft)},
+          {7, scanKey(kScanLeft)},
+          {7, scanKey(kScanLeft)},
+          {7, scanKey(kScanRight)},
+          {8, charKey('7')}},
+         {charKey(' ')},
          30,
          30,
          1},
@@ -487,15 +476,7 @@ TEST_F(SessionTest, ARecordingReplaysTheRunExactly) {
         ASSERT_FALSE(played.trace.empty());
         EXPECT_EQ(traceNumber(fromGameOne(played.trace).back(), "game"), c.games);
 
-        Options replay;
-        replay.keysPath = path("live.keys");
-        replay.tracePath = path("replay.jsonl");
-        const RunResult replayed = runHeadless(replay);
-
-        EXPECT_EQ(replayed.status, played.status);
-        EXPECT_EQ(replayed.endRead, played.endRead);
-        EXPECT_EQ(fromGameOne(replayed.trace), fromGameOne(played.trace));
-        EXPECT_TRUE(replayed.screen == played.screen);
+        expectReplayedExactly(played, "live.keys");
     }
 }
 
@@ -504,14 +485,7 @@ TEST_F(SessionTest, ARecordedReplayRecordsTheSameRun) {
     first.recordPath = path("again.keys");
     first.tracePath = path("first.jsonl");
     const RunResult a = runScript(kIntoPlay + "4 LEFT\n+6 RIGHT\n+1 RIGHT\n+30 ESC\n+1 n\n+1 n\n", first);
-    Options second;
-    second.keysPath = path("again.keys");
-    second.tracePath = path("second.jsonl");
-    const RunResult b = runHeadless(second);
-    EXPECT_EQ(b.status, a.status);
-    EXPECT_EQ(b.endRead, a.endRead);
-    EXPECT_EQ(fromGameOne(b.trace), fromGameOne(a.trace));
-    EXPECT_TRUE(b.screen == a.screen);
+    expectReplayedExactly(a, "again.keys");
 }
 
 }  // namespace

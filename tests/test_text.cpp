@@ -34,9 +34,9 @@ struct Snapshot {
 };
 
 TEST_F(TextTest, LettersOverABoxLeaveTheBoxShowingBetweenTheStrokes) {
-    setColor(1);
+    setColor(Colour::blue);
     fillRect(0, 100, 0, 30);
-    setColor(14);
+    setColor(Colour::yellow);
     setTextCursor(1, 2);
     writeText("HI", 2);
 
@@ -70,7 +70,7 @@ TEST_F(TextTest, CellsStartAtEightTimesTheColumnAndFourteenTimesTheRow) {
     const Cell cells[] = {{0, 0}, {1, 2}, {12, 40}, {24, 79}};
     for (const Cell& c : cells) {
         startPlatform(host);
-        setColor(15);
+        setColor(Colour::white);
         setTextCursor(c.row, c.column);
         writeText("H", 1);
         const int left = 8 * c.column, top = 14 * c.row;
@@ -82,7 +82,7 @@ TEST_F(TextTest, CellsStartAtEightTimesTheColumnAndFourteenTimesTheRow) {
 }
 
 TEST_F(TextTest, TheCursorAdvancesOneCellPerCharacterAcrossCalls) {
-    setColor(11);
+    setColor(Colour::lightCyan);
     setTextCursor(5, 10);
     writeText("AB", 2);
     writeText("CD", 2);
@@ -91,7 +91,7 @@ TEST_F(TextTest, TheCursorAdvancesOneCellPerCharacterAcrossCalls) {
     const Snapshot inTwoCalls;
 
     startPlatform(host);
-    setColor(11);
+    setColor(Colour::lightCyan);
     setTextCursor(5, 10);
     writeText("ABCD", 4);
     EXPECT_TRUE(Snapshot() == inTwoCalls);
@@ -101,7 +101,7 @@ TEST_F(TextTest, TheCursorAdvancesOneCellPerCharacterAcrossCalls) {
 }
 
 TEST_F(TextTest, OnlyTheFirstNCharactersAreWritten) {
-    setColor(10);
+    setColor(Colour::lightGreen);
     setTextCursor(3, 0);
     writeText("HELLO", 2);
     EXPECT_EQ(countColour(0, 7, 42, 55, Colour::lightGreen), inkBits('H'));
@@ -116,7 +116,7 @@ TEST_F(TextTest, OnlyTheFirstNCharactersAreWritten) {
 }
 
 TEST_F(TextTest, CodesWithoutAGlyphDrawNothingButTakeTheirCell) {
-    setColor(12);
+    setColor(Colour::lightRed);
     setTextCursor(0, 0);
     writeText("\x01\x7f\xe9H", 4);
     EXPECT_EQ(countColour(0, 23, 0, 13, Colour::lightRed), 0);
@@ -125,7 +125,7 @@ TEST_F(TextTest, CodesWithoutAGlyphDrawNothingButTakeTheirCell) {
 }
 
 TEST_F(TextTest, TextPastTheLastColumnIsCutOffNotWrapped) {
-    setColor(13);
+    setColor(Colour::lightMagenta);
     setTextCursor(0, 79);
     writeText("HH", 2);
     EXPECT_EQ(countColour(632, 639, 0, 13, Colour::lightMagenta), inkBits('H'));

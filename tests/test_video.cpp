@@ -7,6 +7,7 @@
 #include "screens/program_exit.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ struct ConsoleHost : HeadlessHost {
     TextCursorPosition textCursor() override { return cursor; }
     void clearTextPage() override { ++pageClears; }
 };
-
-int endStatus(void (*f)()) {
-    try {
-        f();
-    } catch (const ProcessEnd& end) {
-        return end.status;
-    }
-    return -1;
-}
 
 class VideoTest : public GameTest {};
 

@@ -16,9 +16,7 @@
 #include "shell/game_loop.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
-
-constexpr Keystroke kLeftKey{0, kScanLeft}, kRightKey{0, kScanRight}, kUpKey{0, kScanUp}, kDownKey{0, kScanDown};
-constexpr Keystroke charKey(char c) { return {static_cast<uint8_t>(c), 0}; }
+#include "support/keys.h"
 
 // Keys for reads that must wait, in order; none left ends the run. It keeps
 // the picture the player saw at the last wait.

@@ -10,11 +10,8 @@
 
 #include "platform/host/headless_host.h"
 #include "platform/keyboard_buffer.h"
-#include "platform/platform.h"
-#include "platform/process_end.h"
 #include "platform/screen.h"
-#include "shell/game_loop.h"
-#include "state/game_state.h"
+#include "support/run_end.h"
 
 struct RandomPlayerHost : HeadlessHost {
     RandomPlayerHost(unsigned seed, int games) : random(seed), gamesWanted(games) {}
@@ -56,16 +53,3 @@ struct RandomPlayerHost : HeadlessHost {
         lastTick = tick;
     }
 };
-
-// The program from its start on the host, with the state as it starts, until
-// the run ends; the exit status.
-inline int playWholeRun(Host& host) {
-    game = GameState{};
-    startPlatform(host);
-    try {
-        mainRoutine();
-    } catch (const ProcessEnd& end) {
-        return end.status;
-    }
-    return -1;
-}

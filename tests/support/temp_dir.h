@@ -1,4 +1,5 @@
-// A fresh folder for each test's files, removed afterwards.
+// A fresh folder for each test's files, removed afterwards, and reading
+// files back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 class TempDirTest : public ::testing::Test {
 protected:
@@ -22,3 +25,19 @@ protected:
 
     std::string dir;
 };
+
+inline std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> fileLines(const std::string& path) { return textLines(fileText(path)); }
