@@ -2,8 +2,6 @@
 // BIOS keystrokes, whatever the keyboard layout, and how a held key repeats.
 #include <gtest/gtest.h>
 
-#if KELVORA_WINDOW
-
 #include <cstring>
 #include <vector>
 
@@ -156,5 +154,3 @@ TEST_F(KeyboardFeedTest, AStalledGameFindsNoMoreRepeatsThanTheBiosBufferHolds) {
 }
 
 }  // namespace
-
-#endif

@@ -137,7 +137,7 @@ TEST_F(ProcessTest, AHeadlessRunOfAScriptEndsWithStatusZero) {
     EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
 }
 
-#if !(defined(KELVORA_WINDOW) && KELVORA_WINDOW)
+#if !KELVORA_WINDOW
 TEST_F(ProcessTest, WithoutAWindowTheGameRefusesWithStatusOne) {
     const Outcome o = kelvora({});
     EXPECT_EQ(o.status, 1);

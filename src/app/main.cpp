@@ -9,24 +9,15 @@
 #include "app/usage_error.h"
 #include "platform/host/headless_host.h"
 #include "platform/host/signals.h"
-
-#if defined(KELVORA_WINDOW) && KELVORA_WINDOW
-#include "platform/host/sdl_host.h"
-#else
-#include "app/no_display_host.h"
-#endif
+#include "platform/host/window_host.h"
 
 namespace {
 
 std::unique_ptr<Host> realHost(const Options& options) {
     if (options.headless) return std::make_unique<HeadlessHost>();
-#if defined(KELVORA_WINDOW) && KELVORA_WINDOW
-    auto window = std::make_unique<SdlHost>(options.window);
-    if (options.keysPath) window->ignoreTypedKeys();
-    return window;
-#else
-    return std::make_unique<NoDisplayHost>();
-#endif
+    WindowOptions window = options.window;
+    window.typedKeys = !options.keysPath;
+    return makeWindowHost(window);
 }
 
 }  // namespace

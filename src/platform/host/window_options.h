@@ -13,4 +13,7 @@ enum class RendererChoice { automatic, gpu, software };
 struct WindowOptions {
     PixelShape shape = PixelShape::monitor;
     RendererChoice renderer = RendererChoice::automatic;
+    // A replay plays the recording's keys only: typing in the window then
+    // changes nothing, though the window still closes.
+    bool typedKeys = true;
 };
