@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/screen_changes.h"
 #include "platform/host/window_options.h"
 #include "platform/screen.h"
-
-// Screen rows first .. last and columns left .. right, inclusive.
-struct RowSpan {
-    int first, last;
-    int left = 0, right = kScreenWidth - 1;
-};
 
 class Presenter {
 public:
