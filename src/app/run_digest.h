@@ -1,0 +1,31 @@
+// A run summed up in a few numbers, so that two hosts that played the same
+// keys can be compared: the page against the headless host, for one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RunDigest {
+    long reads = 0;       // the keyboard reads started
+    long ticks = 0;       // ticks played in all
+    uint64_t screen = 0;  // the screen's colour indices
+    uint64_t state = 0;   // the last tick's trace line, the random numbers drawn and the virtual time
+};
+
+// Counts the ticks as they end; digest() sums up the run as it stands.
+class RunDigester {
+public:
+    void tickEnded(int gameNumber, int tickNumber) {
+        ++ticks_;
+        lastGame_ = gameNumber;
+        lastTick_ = tickNumber;
+    }
+    RunDigest digest() const;
+
+private:
+    long ticks_ = 0;
+    int lastGame_ = 0, lastTick_ = 0;
+};
+
+// {"reads":4054,"ticks":4049,"screen":"6a8de8b5fd9c7796","state":"..."}
+std::string digestJson(const RunDigest& digest);
