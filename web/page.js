@@ -70,6 +70,22 @@
   const modifiers = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
     (e.getModifierState('AltGraph') ? 16 : 0) | (e.getModifierState('NumLock') ? 32 : 0);
 
+  // The module's own calls. (ccall would answer with a promise while the game
+  // sleeps, taking the call for one that started to sleep itself.)
+  const withStrings = (strings, call) => {
+    const stack = Module.stackSave();
+    try {
+      return call(...strings.map((s) => {
+        const size = s.length * 4 + 1;
+        const at = Module.stackAlloc(size);
+        Module.stringToUTF8(s, at, size);
+        return at;
+      }));
+    } finally {
+      Module.stackRestore(stack);
+    }
+  };
+
   const fullScreen = () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else stage.requestFullscreen().catch(() => {});
@@ -83,16 +99,16 @@
       return;
     }
     if (!running) return;
-    const gameKey = Module.ccall('kelvora_key_down', 'number', ['string', 'string', 'number', 'number'],
-      [e.code, e.key, modifiers(e), e.repeat ? 1 : 0]);
+    const gameKey = withStrings([e.code, e.key],
+      (code, key) => Module._kelvora_key_down(code, key, modifiers(e), e.repeat ? 1 : 0));
     if (gameKey) e.preventDefault();
     wake();
   });
   window.addEventListener('keyup', (e) => {
-    if (running) Module.ccall('kelvora_key_up', null, ['string'], [e.code]);
+    if (running) withStrings([e.code], (code) => Module._kelvora_key_up(code));
   });
   window.addEventListener('blur', () => {
-    if (running) Module.ccall('kelvora_keys_released', null, [], []);
+    if (running) Module._kelvora_keys_released();
   });
   document.addEventListener('visibilitychange', wake);
   stage.addEventListener('click', () => canvas.focus());

@@ -41,13 +41,15 @@ RunDigest RunDigester::digest() const {
     screen.add(softwareScreen().pixel, sizeof softwareScreen().pixel);
     d.screen = screen.value;
     Fnv state;
-    const std::string line = traceLine(lastGame_, lastTick_, readsStarted(), game);
+    const std::string line = stateLine();
     state.add(line.data(), line.size());
     state.addNumber(randomNumbersDrawn());
     state.addNumber(virtualMicros());
     d.state = state.value;
     return d;
 }
+
+std::string RunDigester::stateLine() const { return traceLine(lastGame_, lastTick_, readsStarted(), game); }
 
 std::string digestJson(const RunDigest& d) {
     return "{\"reads\":" + std::to_string(d.reads) + ",\"ticks\":" + std::to_string(d.ticks) + ",\"screen\":\"" +

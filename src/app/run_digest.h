@@ -21,6 +21,8 @@ public:
         lastTick_ = tickNumber;
     }
     RunDigest digest() const;
+    // The trace line of the last tick, with the state as it stands now.
+    std::string stateLine() const;
 
 private:
     long ticks_ = 0;

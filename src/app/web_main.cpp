@@ -60,9 +60,17 @@ private:
 
 }  // namespace
 
+// For the page's tests: what the run ends on, and the state as it stands
+// (the trace's line of the last tick, with the state of now).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvora_digest() {
     static std::string json;
     json = digestJson(digester.digest());
+    return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvora_state() {
+    static std::string json;
+    json = digester.stateLine();
     return json.c_str();
 }
 
