@@ -3,6 +3,7 @@
 // canvas read back at game coordinates in the sixteen colours.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -35,11 +36,25 @@ export async function servePage() {
   throw new Error(`the page's server did not start: ${seen}`);
 }
 
+// Debian's Chromium, or the one $CHROMIUM names.
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const file = path.join(dir, 'chromium');
+    if (existsSync(file)) return file;
+  }
+  throw new Error('no chromium on PATH: scripts/install-deps --web-tests installs it, or set CHROMIUM');
+}
+
 export async function launchBrowser() {
   return chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    // Chromium's sandbox refuses to run as root; anyone else keeps it.
-    args: process.getuid() === 0 ? ['--no-sandbox'] : [],
+    executablePath: chromiumPath(),
+    args: [
+      // The machine reaches nothing outside: Chromium's own calls home stay off.
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+      // Chromium's sandbox refuses to run as root; anyone else keeps it.
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    ],
   });
 }
 
