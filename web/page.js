@@ -6,7 +6,9 @@
 
 (() => {
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the canvas reaches the screen without waiting for the
+  // rest of the page's frame, which halves what a picture costs Chromium.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
   const params = new URLSearchParams(location.search);
   const pickedKey = 'kelvora.picked-recording';

@@ -22,6 +22,12 @@ EM_ASYNC_JS(void, pageWait, (double ms), { await Module.page.wait(ms); });
 
 namespace {
 
+// A browser pays for every sleep (a task, the game's stack put away and
+// taken up again) and for every picture (a frame of its whole pipeline): the
+// page goes on at once when less than a tick's half and a little is due, so
+// that a tick of play, four pauses of 10 ms, sleeps once and shows once.
+constexpr int64_t kSlackMicros = 25'000;
+
 int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
 
 // The canvas's pixels are R, G, B, A bytes in memory: little-endian ABGR.
@@ -130,7 +136,7 @@ void WebHost::waitUntil(int64_t virtualTime) {
         const int64_t due = pacer_.dueAt(virtualTime, now);
         for (;;) {
             keys_.repeatDue(now);
-            if (!Pacer::worthSleeping(due, now)) break;
+            if (!Pacer::worthSleeping(due, now, kSlackMicros)) break;
             sleepUntil(std::min(due, keys_.nextRepeatAt()));
             now = nowMicros();
         }
