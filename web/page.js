@@ -31,6 +31,7 @@
     script: null,  // {name, text}: the recording to replay
     flatOut: params.has('flat-out'),  // for the tests: no sleeping, as the headless host
     result: null,  // how the run ended
+    idle: false,  // the game waits for news only (a key at a prompt, the tab shown again)
 
     show(shown) {
       canvas.hidden = !shown;
@@ -48,8 +49,10 @@
           return;
         }
         const timer = ms > 0 ? setTimeout(wake, ms) : 0;
+        page.idle = ms < 0;
         sleeper = () => {
           clearTimeout(timer);
+          page.idle = false;
           resolve();
         };
       });

@@ -105,6 +105,38 @@ describe('the page played at normal speed', () => {
     assert.equal(screen.count(317, 323, lampTop, lampTop + 6, Colour.yellow), 49, 'the call lamp is lit');
   });
 
+  test('a hidden tab pauses the game, and it goes on when the tab is shown', async () => {
+    const hide = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await hide(true);
+    await page.waitForFunction(() => Module.page.idle);
+    const paused = await gameState(page);
+    // A key wakes the page, not the game.
+    await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(() => Module.page.idle);
+    assert.equal((await gameState(page)).tick, paused.tick, 'no tick while the tab is hidden');
+    await hide(false);
+    await waitForState(page, (s, tick) => s.tick > tick + 2, paused.tick);
+  });
+
+  test('the button and F11 go full screen and back, and the screen keeps the keyboard', async () => {
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => !document.fullscreenElement);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => !document.fullscreenElement);
+    // A click anywhere on the stage gives the screen the keyboard back.
+    await page.evaluate(() => document.getElementById('fullscreen').focus());
+    await page.mouse.click(5, 5);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  });
+
   test('ESC gives the game up; at the lose prompt "!" shows the credits and "y" plays again', async () => {
     const before = await gameState(page);
     await page.keyboard.press('Escape');
