@@ -65,6 +65,8 @@ void WebHost::modeChanged(int16_t mode) {
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), nowMicros());
     present();
+    // The title's letters form from the first picture on, in a loop that only draws.
+    armFrameAlarm();
 }
 
 bool WebHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes_.pending(softwareScreen())); }
@@ -148,13 +150,16 @@ void WebHost::waitUntil(int64_t virtualTime) {
 }
 
 // A loop that only draws passes no deadline of its own: the clock calls back
-// when drawing reaches the next frame's time.
+// when drawing has carried the game a sleep's worth ahead of real time (it
+// sleeps then, and the picture is shown), and a frame of its own time on, to
+// look at the real time.
 void WebHost::armFrameAlarm() {
+    const int64_t frameOn = virtualMicros() + kFrameMicros;
     if (options_.flatOut || !pacer_.started()) {
-        setTimeAlarm(virtualMicros() + kFrameMicros);
+        setTimeAlarm(frameOn);
         return;
     }
-    setTimeAlarm(std::max(pacer_.virtualAt(lastYield_ + kFrameMicros), virtualMicros()));
+    setTimeAlarm(std::min(pacer_.virtualAt(nowMicros()) + kSlackMicros + 1, frameOn));
 }
 
 // The page's key events. They come while the game sleeps in one of the
