@@ -10,6 +10,26 @@ import {
 
 const floorY = (f) => 50 * f;
 
+// Notes the keyboard read in progress at every picture the page shows.
+function watchPictures() {
+  window.pictureReads = [];
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (m) => {
+      module = m;
+      if (m.page.watched) return;
+      m.page.watched = true;
+      const present = m.page.present;
+      m.page.present = (...args) => {
+        pictureReads.push(JSON.parse(m.UTF8ToString(m._kelvora_state())).read);
+        present(...args);
+      };
+    },
+  });
+}
+
 // A screen that drops the keys typed before it waits takes a key at a time
 // until the state shows it has gone on.
 async function pressUntil(page, key, test, arg) {
@@ -29,7 +49,7 @@ describe('the page played at normal speed', () => {
   before(async () => {
     server = await servePage();
     browser = await launchBrowser();
-    page = await openPage(browser, server.url);
+    page = await openPage(browser, server.url, watchPictures);
   });
   after(async () => {
     await browser?.close();
@@ -48,6 +68,11 @@ describe('the page played at normal speed', () => {
       return false;
     });
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    // The letters form over a second before the title first reads the
+    // keyboard, and the page shows them forming.
+    await waitForState(page, (s) => s.read >= 1);
+    const beforeFirstRead = await page.evaluate(() => pictureReads.filter((read) => read === 0).length);
+    assert.ok(beforeFirstRead >= 10, `${beforeFirstRead} pictures while the letters form`);
     const box = await page.locator('#screen').boundingBox();
     assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the canvas is ${box.width} x ${box.height}`);
     assert.equal(await page.locator('#screen').evaluate((c) => getComputedStyle(c).imageRendering), 'pixelated');

@@ -59,10 +59,12 @@ export async function launchBrowser() {
 }
 
 // A tab on the page; its errors fail the test that reads them.
-export async function openPage(browser, url) {
+// `init` runs in the page before any of its scripts.
+export async function openPage(browser, url, init) {
   const page = await browser.newPage({ viewport: { width: 960, height: 760 } });
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
+  if (init) await page.addInitScript(init);
   await page.goto(url);
   return page;
 }
