@@ -47,7 +47,7 @@ async function pressUntil(page, key, test, arg) {
 describe('the page played at normal speed', () => {
   let server, browser, page;
   before(async () => {
-    server = await servePage();
+    server = await servePage({ asReadme: true });
     browser = await launchBrowser();
     page = await openPage(browser, server.url, watchPictures);
   });

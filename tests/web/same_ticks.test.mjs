@@ -83,9 +83,22 @@ describe('the page plays the same ticks as the headless host', () => {
     assert.deepEqual(end.digest, headless.digest);
   });
 
-  test('a recording with a bad line is refused with the line it is on', async () => {
-    const end = await replayed('', { name: 'bad.keys', text: '1 SPACE\n2 SPACEBAR\n' });
-    assert.equal(end.result.status, 2);
-    assert.match(end.result.problem, /^bad\.keys:2: /);
+  test('a recording that cannot be played is refused before the game starts, saying why', async () => {
+    const cases = [
+      { keys: 'recordings/bad.keys', text: '1 SPACE\n2 SPACEBAR\n', problem: /^bad\.keys:2: / },
+      { keys: 'recordings/late.keys', text: '5 SPACE\n3 SPACE\n', problem: /^late\.keys:2: / },
+      // Another origin, though the same machine: the page at 127.0.0.1 fetches nothing from localhost.
+      { keys: `${server.url.replace('127.0.0.1', 'localhost')}recordings/won.keys`, text: '', problem: /not a file of this site/ },
+    ];
+    for (const c of cases) {
+      const context = await browser.newContext();
+      await context.route(`${server.url}recordings/*`, (route) => route.fulfill({ body: c.text }));
+      const page = await openPage(context, `${server.url}?keys=${encodeURIComponent(c.keys)}`);
+      const end = await waitForEnd(page);
+      assert.equal(end.result.status, 2, c.keys);
+      assert.match(end.result.problem, c.problem, c.keys);
+      assert.match(await page.locator('#end-text').textContent(), /cannot be played/, c.keys);
+      await context.close();
+    }
   });
 });

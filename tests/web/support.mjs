@@ -20,14 +20,19 @@ export const Colour = {
   darkGrey: 8, lightBlue: 9, lightGreen: 10, lightCyan: 11, lightRed: 12, lightMagenta: 13, yellow: 14, white: 15,
 };
 
-// Python's server, as scripts/web --serve runs it, on a port of its choosing.
-export async function servePage() {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', pageDir, '0'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
+// The page served on a port of the server's choosing: by Python's server as
+// scripts/web --serve runs it, or (asReadme) by scripts/web --serve itself,
+// which builds the page first.
+export async function servePage({ asReadme = false } = {}) {
+  const server = asReadme
+    ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
+      { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
+    : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', pageDir, '0'],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
   let seen = '';
   for await (const chunk of server.stdout) {
     seen += chunk;
-    const port = /port (\d+)/.exec(seen);
+    const port = /Serving HTTP on \S+ port (\d+)/.exec(seen);
     if (port) {
       server.stdout.resume();
       return { url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill() };
