@@ -48,7 +48,8 @@ WebHost* WebHost::current_ = nullptr;
 
 WebHost::WebHost(WebOptions options)
     : options_(options), pixels_(size_t(kScreenWidth) * kScreenHeight), keys_([this](Keystroke k) {
-          if (options_.typedKeys) pushKeystroke(k);
+          // Keys count only while the game's screen is there to be seen.
+          if (options_.typedKeys && shown_) pushKeystroke(k);
       }) {
     current_ = this;
     lastYield_ = nowMicros();
