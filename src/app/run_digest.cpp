@@ -12,19 +12,6 @@
 
 namespace {
 
-// FNV-1a, 64 bits.
-struct Fnv {
-    uint64_t value = 14695981039346656037ull;
-    void add(const void* data, size_t n) {
-        for (const auto* p = static_cast<const unsigned char*>(data); n--; ++p) value = (value ^ *p) * 1099511628211ull;
-    }
-    template <typename T>
-    void addNumber(T n) {
-        const int64_t wide = n;  // long is 32 bits in the browser, 64 on the desktop
-        add(&wide, sizeof wide);
-    }
-};
-
 std::string hex(uint64_t v) {
     char text[17];
     std::snprintf(text, sizeof text, "%016" PRIx64, v);
@@ -37,14 +24,13 @@ RunDigest RunDigester::digest() const {
     RunDigest d;
     d.reads = readsStarted();
     d.ticks = ticks_;
-    Fnv screen;
+    Fnv1a screen;
     screen.add(softwareScreen().pixel, sizeof softwareScreen().pixel);
     d.screen = screen.value;
-    Fnv state;
-    const std::string line = stateLine();
-    state.add(line.data(), line.size());
-    state.addNumber(randomNumbersDrawn());
-    state.addNumber(virtualMicros());
+    Fnv1a state;
+    state.add(stateLine());
+    state.add(int64_t{randomNumbersDrawn()});
+    state.add(virtualMicros());
     d.state = state.value;
     return d;
 }

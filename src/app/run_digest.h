@@ -2,8 +2,20 @@
 // keys can be compared: the page against the headless host, for one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// FNV-1a, 64 bits: the hash of the digests and of the tests' pinned runs.
+struct Fnv1a {
+    uint64_t value = 14695981039346656037ull;
+    void add(const void* data, size_t n) {
+        for (const auto* p = static_cast<const unsigned char*>(data); n--; ++p) value = (value ^ *p) * 1099511628211ull;
+    }
+    void add(const std::string& s) { add(s.data(), s.size()); }
+    // Numbers as 64 bits: long is 32 bits in the browser, 64 on the desktop.
+    void add(int64_t n) { add(&n, sizeof n); }
+};
 
 struct RunDigest {
     long reads = 0;       // the keyboard reads started
