@@ -23,6 +23,12 @@ std::string describe(const CommandLine& c) {
     if (o.tracePath) s += " trace=" + *o.tracePath;
     for (const ScreenshotRequest& r : o.screenshots)
         s += " shot(" + (r.beforeRead ? std::to_string(*r.beforeRead) : std::string("end")) + ")=" + r.path;
+    const WindowOptions& w = o.window;
+    if (w.fullscreen) s += " fullscreen";
+    if (w.scale) s += " scale=" + std::to_string(w.scale);
+    if (w.shape == PixelShape::square) s += " square";
+    if (w.integerScaling) s += " integer";
+    if (w.pauseWhenInactive) s += " pause-when-inactive";
     return s;
 }
 
@@ -48,7 +54,11 @@ TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
         {{"--keys", "-"}, "window keys=-"},  // a file called "-" is a file like another
         {{"--keys=--odd"}, "window keys=--odd"},
         {{"--help"}, "help"},
+        {{"-h"}, "help"},
         {{"--version"}, "version"},
+        {{"--fullscreen", "--scale", "3", "--square-pixels", "--integer-scaling", "--pause-when-inactive"},
+         "window fullscreen scale=3 square integer pause-when-inactive"},
+        {{"--scale=16"}, "window scale=16"},
         {{"--headless", "--help", "--no-such-option"}, "help"},
         {{"--version", "--keys"}, "version"},
     };
@@ -66,7 +76,11 @@ struct BadCase {
 TEST(CommandLine, BadArgumentListsAreRefusedWithOneLine) {
     const BadCase cases[] = {
         {{"--bogus"}, "unknown option '--bogus' (kelvora --help lists the options)"},
-        {{"--keys=a", "-h"}, "unexpected argument '-h'"},
+        {{"--keys=a", "-x"}, "unexpected argument '-x'"},
+        {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not '0'"},
+        {{"--scale=17"}, "--scale takes a whole number from 1 to 16, not '17'"},
+        {{"--scale", "2x"}, "--scale takes a whole number from 1 to 16, not '2x'"},
+        {{"--scale"}, "--scale needs a whole number"},
         {{"run.keys"}, "unexpected argument 'run.keys'"},
         {{"--keys"}, "--keys needs a file name"},
         {{"--keys="}, "--keys needs a file name"},
@@ -106,7 +120,8 @@ TEST(CommandLine, BadArgumentListsAreRefusedWithOneLine) {
 TEST(CommandLine, TheHelpNamesEveryOption) {
     const std::string help = kHelpText;
     for (const char* option : {"--keys FILE", "--record FILE", "--headless", "--screenshot WHEN=FILE", "--trace FILE",
-                               "--help", "--version"})
+                               "--fullscreen", "--scale N", "--square-pixels", "--integer-scaling",
+                               "--pause-when-inactive", "--renderer HOW", "--stats", "-h, --help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.starts_with("Usage: kelvora"));
 }

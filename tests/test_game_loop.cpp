@@ -126,6 +126,7 @@ TEST_F(GameLoopTest, EachTickReadsOnceAfterThreePausesOfTenMilliseconds) {
 
 // Someone at the keyboard, and the ticks the game ended, game by game.
 struct TickCountingHost : TypingHost {
+    using TypingHost::TypingHost;
     std::vector<std::pair<int, int>> ticks;
     void tickEnded(int g, int t) override { ticks.emplace_back(g, t); }
 };
@@ -152,10 +153,7 @@ TEST_F(GameLoopTest, TicksRunUntilTheGameEndsAndEachGameCountsFromOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TickCountingHost keyboard;
-        keyboard.typed = c.typed;
-        keyboard.answers = c.answers;
-        keyboard.closeAt = c.closeAt;
+        TickCountingHost keyboard(c.typed, c.answers, c.closeAt);
         EXPECT_EQ(playWholeRun(keyboard), 0);
         EXPECT_EQ(keyboard.ticks, c.ticks);
     }

@@ -24,7 +24,7 @@ protected:
         game.guardRightTurnX = 640;
         game.guardInLeftCar = game.guardInRightCar = 0;
     }
-    int lostPrompts() const { return pixelAt(240, 140) == 4; }
+    int lostPrompts() const { return pixelAt(240, 140) == Colour::red; }
 };
 
 // Which floors placeGuard may choose while some floor meets every rule.

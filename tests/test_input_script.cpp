@@ -1,10 +1,8 @@
 // Input scripts: what a good script feeds, and every kind of bad line
 // refused with its file and line number before anything runs.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +87,11 @@ TEST(InputScript, GoodScriptsFeedTheirKeysBeforeTheirReads) {
         {"nothing but comments", "# nothing\n\n", {}},
         {"an empty file", "", {}},
         {"leading zeros", "007 x\n", {{7, charKey('x')}}},
+        {"a UTF-8 byte-order mark before the first line",
+         "\xEF\xBB\xBF"
+         "1 a\n",
+         {{1, charKey('a')}}},
+        {"END with the game time after the read before", "1 a\n5 END +40000ns\n", {{1, charKey('a')}, {5, kEnd}}},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,12 +129,18 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLineNumber) {
         {"1 SPACE\n2 esc\n", 2, "unknown key 'esc' (key names are upper case: ESC)"},
         {"1 End\n", 1, "unknown key 'End' (key names are upper case: END)"},
         {"1 ab\n", 1, "unknown key 'ab'"},
-        {"1 \xc3\xa9\n", 1, "unknown key '\xc3\xa9'"},
-        {"1 \x01\n", 1, "unknown key '\x01'"},
+        {"1 \xc3\xa9\n", 1, "unknown key '\\xc3\\xa9'"},
+        {"1 \x01\n", 1, "unknown key '\\x01'"},
         {"1\n", 1, "a key must follow the read number"},
         {"1 # the key forgotten\n", 1, "a key must follow the read number"},
         {"1 a b\n", 1, "unexpected 'b' after the key (a comment starts with #)"},
         {"1 END now\n", 1, "unexpected 'now' after the key"},
+        {"1 END +5\n", 1, "'+5' is not a game time after END (+NUMBERns)"},
+        {"1 END +ns\n", 1, "'+ns' is not a game time after END"},
+        {"1 END +5us\n", 1, "'+5us' is not a game time after END"},
+        {"1 END +99999999999999999999ns\n", 1, "game time +99999999999999999999ns is too large"},
+        {"1 END +5ns x\n", 1, "unexpected 'x' after the key"},
+        {"1 a +5ns\n", 1, "unexpected '+5ns' after the key"},
         {"x a\n", 1, "'x' is not a read number (NUMBER or +NUMBER)"},
         {"+ a\n", 1, "'+' is not a read number"},
         {"12a b\n", 1, "'12a' is not a read number"},
@@ -144,6 +153,15 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLineNumber) {
         {"1 a\n+99999999999999999999 b\n", 2, "read number +99999999999999999999 is too large"},
         {"1 END\n2 a\n", 2, "nothing but comments may follow END (line 1)"},
         {"1 END\n\n1 END\n", 3, "nothing but comments may follow END (line 1)"},
+        {"1 WAIT\n", 1, "WAIT needs the milliseconds the game stood waiting"},
+        {"1 WAIT 1.5\n", 1, "'1.5' is not a wait in milliseconds (at most a day)"},
+        {"1 WAIT 86400001\n", 1, "'86400001' is not a wait in milliseconds"},
+        {"1 WAIT 5 6\n", 1, "unexpected '6' (a comment starts with #)"},
+        {"1 CHECK 0123456789abcdef\n", 1, "CHECK needs two hashes of 16 hexadecimal digits"},
+        {"1 CHECK 0123456789abcde 0123456789abcdef\n", 1, "'0123456789abcde' is not a hash of 16 hexadecimal digits"},
+        {"1 CHECK 0123456789abcdeg 0123456789abcdef\n", 1, "'0123456789abcdeg' is not a hash"},
+        {"1 END\n1 CHECK 0123456789abcdef 0123456789abcdef\n", 2, "nothing but comments may follow END (line 1)"},
+        {"5 WAIT 10\n3 a\n", 2, "read 3 comes before read 5 of line 1"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -152,6 +170,76 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLineNumber) {
             ADD_FAILURE() << "accepted";
         } catch (const UsageError& e) {
             EXPECT_TRUE(startsWith(e.what(), "bad.keys:" + std::to_string(c.line) + ": " + c.message));
+        }
+    }
+}
+
+TEST(InputScript, EndMayGiveTheGameTimeAfterTheReadBefore) {
+    const InputScript s = parseInputScript("3 END +1234ns\n", "t.keys");
+    ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_EQ(s.lines[0].endAfterNanos, std::optional<int64_t>(1234));
+    EXPECT_EQ(parseInputScript("3 END\n", "t.keys").lines[0].endAfterNanos, std::nullopt);
+}
+
+// What a recording notes beside the keys: how long each wait stood, and the
+// screen and the state every so often. Neither is a key the feed types.
+TEST(InputScript, WaitAndCheckLinesAreNotedApartFromTheKeys) {
+    const InputScript s = parseInputScript(
+        "1 WAIT 2350\n"
+        "1 SPACE\n"
+        "+1 WAIT 0\n"
+        "+0 SPACE\n"
+        "1000 CHECK 6a8de8b5fd9c7796 00000000000000ff\n"
+        "1500 CHECK FFFFFFFFFFFFFFFF 0123456789abcdef\n"
+        "1500 END\n",
+        "r.keys");
+    ASSERT_EQ(s.lines.size(), 3u);
+    EXPECT_EQ(s.lines[0].read, 1);
+    EXPECT_EQ(s.lines[1].read, 2);
+    EXPECT_EQ(s.lines[2].read, 1500);
+    EXPECT_FALSE(s.lines[2].key);
+    EXPECT_EQ(s.waitMillis, (std::map<long, int64_t>{{1, 2350}, {2, 0}}));
+    ASSERT_EQ(s.checks.size(), 2u);
+    EXPECT_EQ(s.checks[0].read, 1000);
+    EXPECT_EQ(s.checks[0].screen, 0x6a8de8b5fd9c7796u);
+    EXPECT_EQ(s.checks[0].state, 0xffu);
+    EXPECT_EQ(s.checks[0].lineNumber, 5);
+    EXPECT_EQ(s.checks[1].screen, ~uint64_t{0});
+}
+
+// A message goes to a terminal: the bytes of a hostile script cannot act on
+// it, cut it short or flood it.
+TEST(InputScript, MessagesShowTheScriptsBytesEscapedAndCut) {
+    const std::string longWord(1 << 20, 'W');
+    const struct {
+        std::string text, message;
+    } cases[] = {
+        {"1 \x1b]0;owned\x07\x1b[2J\n",
+         "m.keys:1: unknown key '\\x1b]0;owned\\x07\\x1b[2J' (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN LEFT "
+         "RIGHT END or one printable character)"},
+        {std::string("1 a\0b\n", 6),
+         "m.keys:1: unknown key 'a\\x00b' (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN LEFT RIGHT END or one "
+         "printable character)"},
+        {"1 back\\slash\n", "m.keys:1: unknown key 'back\\\\slash' (a key is"},
+        {"x" + longWord.substr(0, 4000) + " a\n", "m.keys:1: 'x" + std::string(39, 'W') + "...' is not a read number"},
+        {"1 " + longWord + "\n", "m.keys:1: a line of more than 4096 bytes: this is not an input script"},
+        // Found by fuzzing: a long relative read number that comes to read 0.
+        {"+" + std::string(400, '0') + " a\n",
+         "m.keys:1: +" + std::string(39, '0') + "... on the first line is read 0"},
+        {"1 a\n\xEF\xBB\xBF"
+         "2 b\n",
+         "m.keys:2: '\\xef\\xbb\\xbf2' is not a read number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            parseInputScript(c.text, "m.keys");
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            const std::string what = e.what();
+            EXPECT_TRUE(startsWith(what, c.message));
+            EXPECT_LT(what.size(), 200u);
+            for (const char b : what) EXPECT_TRUE(b >= ' ' && b <= '~') << int(b);
         }
     }
 }
@@ -168,11 +256,10 @@ TEST(InputScript, TheFirstBadLineIsTheOneReported) {
 using ScriptFileTest = TempDirTest;
 
 TEST_F(ScriptFileTest, AFileIsReadWhole) {
-    const std::string path = dir + "/s.keys";
-    std::ofstream(path) << "1 SPACE\n+1 SPACE\n+10 END\n";
-    const InputScript s = loadInputScript(path);
+    write("s.keys", "1 SPACE\n+1 SPACE\n+10 END\n");
+    const InputScript s = loadInputScript(path("s.keys"));
     EXPECT_EQ(fed(s), (std::vector<Expected>{{1, charKey(' ')}, {2, charKey(' ')}, {12, kEnd}}));
-    EXPECT_EQ(s.path, path);
+    EXPECT_EQ(s.path, path("s.keys"));
 }
 
 TEST_F(ScriptFileTest, AFileThatCannotBeReadIsRefused) {
@@ -181,6 +268,7 @@ TEST_F(ScriptFileTest, AFileThatCannotBeReadIsRefused) {
     } cases[] = {
         {dir + "/missing.keys", dir + "/missing.keys: cannot read: No such file or directory"},
         {dir, dir + ": cannot read: Is a directory"},
+        {"/dev/zero", "/dev/zero: more than 16 MiB: this is not an input script"},
     };
     for (const auto& c : cases) {
         try {
@@ -189,6 +277,23 @@ TEST_F(ScriptFileTest, AFileThatCannotBeReadIsRefused) {
         } catch (const UsageError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
+    }
+}
+
+TEST_F(ScriptFileTest, AFileJustWithinTheLimitIsRead) {
+    const std::string path = dir + "/s.keys";
+    std::string line = "1 a # " + std::string(4096 - 6, 'c') + "\n";
+    ASSERT_EQ(line.size(), 4097u);  // 4096 bytes and the newline
+    std::string text;
+    while (text.size() + line.size() <= (16u << 20)) text += line;
+    std::ofstream(path) << text;
+    EXPECT_EQ(loadInputScript(path).lines.size(), text.size() / line.size());
+    std::ofstream(path, std::ios::app) << std::string((16u << 20) - text.size() + 1, '\n');
+    try {
+        loadInputScript(path);
+        ADD_FAILURE() << "a file of 16 MiB and a byte accepted";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": more than 16 MiB: this is not an input script");
     }
 }
 

@@ -21,7 +21,7 @@ bool showsPose(Pose pose, int16_t x, int16_t y, int colour) {
     bool match = true;
     for (int yy = y - 2; yy <= y + 17; ++yy)
         for (int xx = x - 6; xx <= x + 6; ++xx) {
-            const bool inPose = pixelAt(xx, yy) == 15;
+            const bool inPose = pixelAt(xx, yy) == Colour::white;
             const bool onScreen = saved.pixel[yy][xx] == colour;
             if (inPose != onScreen) match = false;
         }
@@ -48,7 +48,7 @@ TEST_F(PlacementTest, ThePlayerStartsAtX440OnTheFloorOfTheNextRandomNumber) {
         EXPECT_EQ(game.playerFloor, expected);
         EXPECT_EQ(game.playerX, 440);
         EXPECT_EQ(game.playerY, floorY(expected) + 30);
-        EXPECT_TRUE(showsPose(Pose::standing, 440, game.playerY, 15));
+        EXPECT_TRUE(showsPose(Pose::standing, 440, game.playerY, Colour::white));
     }
     // 346 is the first number: floor index 3.
     startPlatform(host);
@@ -76,7 +76,7 @@ TEST_F(PlacementTest, StepsShowTheWalkFramesInOrderEitherWay) {
         for (int i = 0; i < 4; ++i) {
             w.step();
             EXPECT_EQ(game.playerX, w.xs[i]);
-            EXPECT_TRUE(showsPose(w.frames[i], game.playerX, 330, 15)) << "step " << i + 1;
+            EXPECT_TRUE(showsPose(w.frames[i], game.playerX, 330, Colour::white)) << "step " << i + 1;
             // Nothing of the earlier figures is left beside it.
             EXPECT_EQ(countColour(0, 639, 0, 349, Colour::white),
                       countColour(w.xs[i] - 6, w.xs[i] + 6, 328, 347, Colour::white));
@@ -87,7 +87,7 @@ TEST_F(PlacementTest, StepsShowTheWalkFramesInOrderEitherWay) {
     game.playerX = 300;
     stepPlayerLeft();
     stepPlayerRight();
-    EXPECT_TRUE(showsPose(Pose::walkRight3, 300, 330, 15));
+    EXPECT_TRUE(showsPose(Pose::walkRight3, 300, 330, Colour::white));
     EXPECT_EQ(countColour(0, 639, 0, 349, Colour::white), countColour(294, 306, 328, 347, Colour::white));
 }
 
@@ -103,7 +103,7 @@ TEST_F(PlayerTest, AWalkGoesOnByItselfAndStopsAtTheHallwayEnds) {
     tick();  // no room left: stand
     EXPECT_EQ(game.playerX, 170);
     EXPECT_EQ(game.playerWalkingLeft, 0);
-    EXPECT_TRUE(showsPose(Pose::standing, 170, 180, 15));
+    EXPECT_TRUE(showsPose(Pose::standing, 170, 180, Colour::white));
     ticks(3);
     EXPECT_EQ(game.playerX, 170) << "a walk never boards a car";
 
@@ -113,7 +113,7 @@ TEST_F(PlayerTest, AWalkGoesOnByItselfAndStopsAtTheHallwayEnds) {
     EXPECT_EQ(game.playerX, 470);
     tick();
     EXPECT_EQ(game.playerWalkingRight, 0);
-    EXPECT_TRUE(showsPose(Pose::standing, 470, 180, 15));
+    EXPECT_TRUE(showsPose(Pose::standing, 470, 180, Colour::white));
 }
 
 TEST_F(PlayerTest, ADigitInTheHallwayPausesTheWalkForOneTick) {
@@ -162,7 +162,7 @@ TEST_F(PlayerTest, UpTakesTheGemAndColoursTheFigure) {
     EXPECT_EQ(game.gemTaken[2], 1);
     EXPECT_EQ(game.playerColor, 11);
     EXPECT_EQ(countColour(257, 303, 121, 127, Colour::black), area(257, 303, 121, 127)) << "the gem is gone";
-    EXPECT_TRUE(showsPose(Pose::armRaised, 262, 130, 11));
+    EXPECT_TRUE(showsPose(Pose::armRaised, 262, 130, Colour::lightCyan));
     EXPECT_EQ(game.allGemsTaken, 0);
 
     // Over a taken gem UP only stops the player, in the colour it has.
@@ -170,7 +170,7 @@ TEST_F(PlayerTest, UpTakesTheGemAndColoursTheFigure) {
     tickWith(kLeftKey);
     tickWith(kUpKey);
     EXPECT_EQ(game.playerX, 262);
-    EXPECT_TRUE(showsPose(Pose::standing, 262, 130, 11));
+    EXPECT_TRUE(showsPose(Pose::standing, 262, 130, Colour::lightCyan));
     EXPECT_EQ(game.playerColor, 11);
 
     // DOWN over a gem never takes it.

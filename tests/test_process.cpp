@@ -1,76 +1,20 @@
 // The kelvora program itself, run as a child process: exit status, what it
-// prints, what it refuses before running anything, and a clean end at a
-// signal.
-#include <fcntl.h>
+// prints, what it refuses before running anything, and which files it writes.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
-#include "support/temp_dir.h"
+#include "support/process_fixture.h"
 #include "support/trace_lines.h"
 
-extern char** environ;
-
 namespace {
-
-struct Outcome {
-    int status = -1;  // the exit status; minus the signal's number when one killed it
-    std::string out, err;
-};
-
-int exitStatus(int waitStatus) {
-    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus)) return -WTERMSIG(waitStatus);
-    return -1000;
-}
-
-class ProcessTest : public TempDirTest {
-protected:
-    // Starts kelvora with the arguments, stdin from /dev/null, stdout and
-    // stderr to files; never through a shell.
-    pid_t start(const std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        std::string program = KELVORA_BINARY;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&files, 2, path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int error = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
-        EXPECT_EQ(error, 0) << "cannot start " << program;
-        return error == 0 ? pid : -1;
-    }
-    Outcome finish(pid_t pid) {
-        Outcome o;
-        int waitStatus = 0;
-        if (pid > 0 && waitpid(pid, &waitStatus, 0) == pid) o.status = exitStatus(waitStatus);
-        o.out = fileText(path("stdout"));
-        o.err = fileText(path("stderr"));
-        return o;
-    }
-    Outcome kelvora(const std::vector<std::string>& args) { return finish(start(args)); }
-};
 
 TEST_F(ProcessTest, HelpAndVersionGoToStandardOutput) {
     const struct {
@@ -110,8 +54,10 @@ TEST_F(ProcessTest, ABadCommandLineOrScriptIsRefusedWithStatusTwoAndNothingRuns)
         {{"--headless", "--keys"}, "kelvora: --keys needs a file name"},
         {{"--screenshot", "later=" + path("e.png")},
          "kelvora: --screenshot: WHEN must be a read number from 1 or 'end', not 'later'"},
-        {{"--headless", "--trace", path("no/such/dir/t.jsonl")},
-         "kelvora: " + path("no/such/dir/t.jsonl") + ": cannot write: No such file or directory"},
+        {{"--headless", "--trace", path("z"), "--record", path("z")},
+         "kelvora: " + path("z") + ": --trace names the file that --record writes (" + path("z") + ")"},
+        {{"--headless", "--trace", path("t.jsonl"), "--screenshot", "100=" + path("t.jsonl")},
+         "kelvora: " + path("t.jsonl") + ": --screenshot names the file that --trace writes (" + path("t.jsonl") + ")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
@@ -119,7 +65,88 @@ TEST_F(ProcessTest, ABadCommandLineOrScriptIsRefusedWithStatusTwoAndNothingRuns)
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.err, c.err + "\n");
         EXPECT_EQ(o.out, "");  // not even the game's refusal: nothing ran
-        for (const char* output : {"t.jsonl", "e.png", "r.keys"}) EXPECT_FALSE(std::filesystem::exists(path(output)));
+        for (const char* output : {"t.jsonl", "e.png", "r.keys", "z"})
+            EXPECT_FALSE(std::filesystem::exists(path(output)));
+    }
+}
+
+// Every output is checked before the game starts: one that cannot be written
+// refuses the run with status 1 and leaves the others as they were.
+TEST_F(ProcessTest, AnOutputThatCannotBeWrittenIsRefusedWithStatusOneAndNothingIsTouched) {
+    const std::string keys = std::string(KELVORA_TEST_DATA) + "/won_game.keys";
+    const std::string unwritable[] = {"--trace", "--record", "--screenshot"};
+    for (const std::string& option : unwritable) {
+        SCOPED_TRACE(option);
+        write("t.jsonl", "old trace\n");
+        write("r.keys", "old recording\n");
+        write("e.png", "old picture\n");
+        const std::string bad = path("nodir/out");
+        std::vector<std::string> args = {"--headless", "--keys", keys};
+        for (const auto& [o, file] : {std::pair{"--trace", path("t.jsonl")}, std::pair{"--record", path("r.keys")},
+                                      std::pair{"--screenshot", "end=" + path("e.png")}}) {
+            args.push_back(o);
+            args.push_back(o == option ? (o == std::string("--screenshot") ? "end=" + bad : bad) : file);
+        }
+        const Outcome o = kelvora(args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, "kelvora: " + bad + ": cannot write: No such file or directory\n");
+        EXPECT_EQ(fileText(path("t.jsonl")), "old trace\n");
+        EXPECT_EQ(fileText(path("r.keys")), "old recording\n");
+        EXPECT_EQ(fileText(path("e.png")), "old picture\n");
+    }
+}
+
+// Only the file named is ever written: a device stays a device, a symbolic
+// link stays a link with its target written, a file that happens to carry a
+// temporary-looking name is never touched, and a regular file is replaced
+// whole, keeping its permissions.
+TEST_F(ProcessTest, OutputsWriteOnlyTheFileTheyName) {
+    write("precious", "precious\n");
+    write("target.png", "");
+    write("kept.jsonl", "old\n");
+    ASSERT_EQ(chmod(path("kept.jsonl").c_str(), 0640), 0);
+    std::filesystem::create_symlink(path("precious"), path("shot.png.tmp"));
+    std::filesystem::create_symlink(path("precious"), path("kept.jsonl.tmp"));
+    std::filesystem::create_symlink(path("target.png"), path("link.png"));
+    const std::string longName = std::string(255 - 4, 'n') + ".png";
+    write("play.keys", "1 SPACE\n2 SPACE\n+5 LEFT\n+20 END\n");
+    const Outcome o = kelvora({"--headless", "--keys", path("play.keys"), "--screenshot", "end=" + path("shot.png"),
+                               "--screenshot", "end=/dev/null", "--screenshot", "end=" + path("link.png"),
+                               "--screenshot", "end=" + path(longName), "--trace", path("kept.jsonl")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(fileText(path("precious")), "precious\n");
+    struct stat s {};
+    ASSERT_EQ(stat("/dev/null", &s), 0);
+    EXPECT_TRUE(S_ISCHR(s.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.png")));
+    const std::string png = fileText(path("shot.png"));
+    EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(fileText(path("target.png")), png);
+    EXPECT_EQ(fileText(path(longName)), png);
+    ASSERT_EQ(stat(path("kept.jsonl").c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0640u);
+    EXPECT_TRUE(fileText(path("kept.jsonl")).starts_with("{\"game\":1,"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvora")) << entry.path();
+}
+
+// A script that is not one is refused at once, whatever its size.
+TEST_F(ProcessTest, InputThatCannotBeAScriptIsRefusedWithStatusTwo) {
+    write("escape.keys", "1 \x1b]0;owned\x07\x1b[2J\n");
+    const struct {
+        std::string keys, err;
+    } cases[] = {
+        {"/dev/zero", "kelvora: /dev/zero: more than 16 MiB: this is not an input script\n"},
+        {path("escape.keys"), "kelvora: " + path("escape.keys") +
+                                  ":1: unknown key '\\x1b]0;owned\\x07\\x1b[2J' (a key is ESC ENTER SPACE TAB "
+                                  "BACKSPACE UP DOWN LEFT RIGHT END or one printable character)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const Outcome o = kelvora({"--headless", "--keys", c.keys});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, c.err);
     }
 }
 
@@ -133,8 +160,26 @@ TEST_F(ProcessTest, AHeadlessRunOfAScriptEndsWithStatusZero) {
     const std::string trace = fileText(path("t.jsonl"));
     EXPECT_TRUE(trace.starts_with("{\"game\":1,\"tick\":1,\"read\":3,\"leftCar\":{")) << trace.substr(0, 80);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 24);  // reads 3 .. 26
-    EXPECT_TRUE(fileText(path("r.keys")).ends_with("\n1 SPACE\n2 SPACE\n7 LEFT\n27 END\n"));
+    const std::vector<std::string> recorded = fileLines(path("r.keys"));
+    ASSERT_EQ(recorded.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.begin() + 4),
+              (std::vector<std::string>{"1 SPACE", "2 SPACE", "7 LEFT"}));
+    EXPECT_TRUE(recorded[4].starts_with("27 CHECK ")) << recorded[4];
+    EXPECT_EQ(recorded[5], "27 END");
     EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
+}
+
+// The statistics come after the run, each line under the program's name.
+TEST_F(ProcessTest, StatisticsAreThreeLinesOnStderrUnderTheProgramsName) {
+    write("play.keys", "1 SPACE\n2 SPACE\n+30 END\n");
+    const Outcome o = kelvora({"--headless", "--stats", "--keys", path("play.keys")});
+    EXPECT_EQ(o.status, 0);
+    const std::vector<std::string> lines = textLines(o.err);
+    ASSERT_EQ(lines.size(), 3u) << o.err;
+    // Reads 3 .. 31 are ticks; the run ends as read 32 begins.
+    EXPECT_TRUE(lines[0].starts_with("kelvora: stats: ticks run      29 (mean ")) << lines[0];
+    EXPECT_EQ(lines[1], "kelvora: stats: pictures shown 0, presenter none");
+    EXPECT_TRUE(lines[2].starts_with("kelvora: stats: processor time ")) << lines[2];
 }
 
 #if !KELVORA_WINDOW
@@ -144,57 +189,6 @@ TEST_F(ProcessTest, WithoutAWindowTheGameRefusesWithStatusOne) {
     EXPECT_EQ(o.out, "Sorry, this program requires a 640 x 350 EGA graphics mode.\n");
 }
 #endif
-
-// The trace comes through a FIFO: its first line shows the game is running
-// with the handlers in place before the signal is sent. The FIFO is read
-// without blocking, so a child that dies early cannot hang the test.
-TEST_F(ProcessTest, ASignalEndsTheRunCleanlyWithItsStatus) {
-    write("long.keys", "1 SPACE\n2 SPACE\n+100000000 END\n");
-    ASSERT_EQ(mkfifo(path("trace.fifo").c_str(), 0600), 0);
-    const int fifo = open(path("trace.fifo").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fifo, 0);
-    const pid_t pid = start({"--headless", "--keys", path("long.keys"), "--trace", path("trace.fifo"), "--record",
-                             path("r.keys"), "--screenshot", "end=" + path("end.png")});
-    ASSERT_GT(pid, 0);
-
-    std::string text;
-    bool signalled = false;
-    int waitStatus = 0;
-    bool exited = false;
-    while (!exited) {
-        pollfd ready{fifo, POLLIN, 0};
-        poll(&ready, 1, 100);
-        char chunk[4096];
-        const ssize_t n = read(fifo, chunk, sizeof chunk);
-        if (n > 0) {
-            text.append(chunk, size_t(n));
-            if (!signalled && text.find('\n') != std::string::npos) {
-                kill(pid, SIGTERM);
-                signalled = true;
-            }
-            continue;
-        }
-        exited = waitpid(pid, &waitStatus, WNOHANG) == pid;
-    }
-    // Whatever the child wrote before it exited.
-    for (char chunk[4096];;) {
-        const ssize_t n = read(fifo, chunk, sizeof chunk);
-        if (n <= 0) break;
-        text.append(chunk, size_t(n));
-    }
-    close(fifo);
-
-    EXPECT_TRUE(signalled);
-    EXPECT_EQ(exitStatus(waitStatus), 128 + SIGTERM);
-    EXPECT_EQ(fileText(path("stderr")), "");
-    ASSERT_TRUE(text.ends_with("}\n"));
-    const long lines = std::count(text.begin(), text.end(), '\n');
-    EXPECT_GE(lines, 1);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '{'), lines * 3);  // each line and its two cars
-    const std::string record = fileText(path("r.keys"));
-    EXPECT_TRUE(record.ends_with(" END\n")) << record;
-    EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
-}
 
 }  // namespace
 
@@ -227,6 +221,38 @@ TEST_F(ProcessTest, TheRecordedWonGameReplaysExactly) {
     EXPECT_NE(last.find("\"gemTaken\":[1,1,1,1,1,1,1]"), std::string::npos) << last;
     EXPECT_NE(last.find("\"allGemsTaken\":1"), std::string::npos);
     EXPECT_NE(last.find("\"playerFloor\":6"), std::string::npos);
+}
+
+// A recording notes the screen and the state every thousand reads and at
+// its end; a replay that finds one otherwise stops there with status 3.
+TEST_F(ProcessTest, ARecordingsCheckLinesStopAReplayThatDiverges) {
+    const std::string won = std::string(KELVORA_TEST_DATA) + "/won_game.keys";
+    ASSERT_EQ(kelvora({"--headless", "--keys", won, "--record", path("r.keys")}).status, 0);
+    const std::string recording = fileText(path("r.keys"));
+    std::vector<std::string> checks;
+    for (const std::string& line : textLines(recording))
+        if (line.find(" CHECK ") != std::string::npos) checks.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(checks, (std::vector<std::string>{"1000", "2000", "3000", "4000", "4055"}));
+
+    const Outcome same = kelvora({"--headless", "--keys", path("r.keys")});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.err, "");
+
+    const struct {
+        const char* check;  // the line whose first hash digit is changed
+        const char* between;
+    } cases[] = {{"2000 CHECK ", "1000 and 2000"}, {"1000 CHECK ", "1 and 1000"}, {"4055 CHECK ", "4000 and 4055"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        std::string altered = recording;
+        const size_t at = altered.find(c.check) + std::strlen(c.check);
+        altered[at] = altered[at] == '0' ? '1' : '0';
+        write("altered.keys", altered);
+        const Outcome o = kelvora({"--headless", "--keys", path("altered.keys"), "--trace", path("t.jsonl")});
+        EXPECT_EQ(o.status, 3);
+        EXPECT_EQ(o.err, "kelvora: " + path("altered.keys") + ": replay diverged between reads " + c.between + "\n");
+        EXPECT_FALSE(fileText(path("t.jsonl")).empty()) << "the trace of what was played stays";
+    }
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "app/run_digest.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
+#include "platform/process_end.h"
 #include "platform/random_state.h"
-#include "support/random_player.h"
+#include "support/monkey_host.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -58,19 +60,19 @@ struct ScriptedHost : HeadlessHost {
     void tickEnded(int gameNumber, int tickNumber) override { seen.tickEnded(gameNumber, tickNumber); }
 };
 
-struct HashedRandomPlayer : RandomPlayerHost {
-    using RandomPlayerHost::RandomPlayerHost;
+struct HashedRandomPlayer : MonkeyHost {
+    using MonkeyHost::MonkeyHost;
     RunHashes seen;
     void beforeRead(long read) override {
         seen.beforeRead(read);
-        RandomPlayerHost::beforeRead(read);
+        MonkeyHost::beforeRead(read);
     }
     void awaitKeystroke(long read) override {
         seen.awaitKeystroke();
-        RandomPlayerHost::awaitKeystroke(read);
+        MonkeyHost::awaitKeystroke(read);
     }
     void tickEnded(int gameNumber, int tickNumber) override {
-        RandomPlayerHost::tickEnded(gameNumber, tickNumber);
+        MonkeyHost::tickEnded(gameNumber, tickNumber);
         seen.tickEnded(gameNumber, tickNumber);
     }
 };

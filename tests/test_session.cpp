@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -286,7 +285,6 @@ TEST_F(SessionTest, AScreenshotThatCannotBeMadeFailsTheRun) {
         std::string file, message;
     } cases[] = {
         {"never reached", 50, path("late.png"), path("late.png") + ": not written: the run ended before read 50"},
-        {"no such directory", 1, path("none/x.png"), path("none/x.png") + ": cannot write: No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,39 +304,82 @@ TEST_F(SessionTest, AScreenshotThatCannotBeMadeFailsTheRun) {
 
 // The options of a case, field by field.
 struct Outputs {
-    std::optional<std::string> keys, trace, record, shot;
+    std::optional<std::string> keys = {}, trace = {}, record = {}, shot = {}, secondShot = {};
     Options options() const {
         Options o;
         o.keysPath = keys;
         o.tracePath = trace;
         o.recordPath = record;
-        if (shot) o.screenshots = {{std::nullopt, *shot}};
+        if (shot) o.screenshots.push_back({std::nullopt, *shot});
+        if (secondShot) o.screenshots.push_back({100, *secondShot});
         return o;
     }
 };
 
-TEST_F(SessionTest, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
+TEST_F(SessionTest, OutputsThatCannotBeMadeOrCollideAreRefusedBeforeTheRun) {
     std::ofstream(path("in.keys")) << "1 END\n";
+    std::ofstream(path("old.jsonl")) << "old\n";
+    std::filesystem::create_directory(path("folder"));
+    std::filesystem::create_symlink(path("nowhere"), path("dangling"));
+    std::filesystem::create_hard_link(path("old.jsonl"), path("twin.jsonl"));
     const std::string keys = path("in.keys");
     const struct {
         const char* what;
         Outputs outputs;
         std::string message;
+        int status;
     } cases[] = {
         {"trace in no directory",
-         {keys, path("no/t.jsonl"), {}, {}},
-         path("no/t.jsonl") + ": cannot write: No such file or directory"},
+         {keys, path("no/t.jsonl")},
+         path("no/t.jsonl") + ": cannot write: No such file or directory",
+         1},
         {"recording in no directory",
-         {keys, {}, path("no/r.keys"), {}},
-         path("no/r.keys") + ": cannot write: No such file or directory"},
-        {"recording over the script", {keys, {}, keys, {}}, keys + ": --record would overwrite the input script"},
+         {keys, {}, path("no/r.keys")},
+         path("no/r.keys") + ": cannot write: No such file or directory",
+         1},
+        {"screenshot in no directory",
+         {keys, {}, {}, path("no/x.png")},
+         path("no/x.png") + ": cannot write: No such file or directory",
+         1},
+        {"a directory", {keys, path("folder")}, path("folder") + ": cannot write: Is a directory", 1},
+        {"a name ending in a slash",
+         {keys, {}, path("new/")},
+         path("new/") + ": cannot write: a file name must not end with '/'",
+         1},
+        {"a symbolic link to nothing",
+         {keys, {}, {}, path("dangling")},
+         path("dangling") + ": cannot write: a symbolic link to nothing",
+         1},
+        {"recording over the script", {keys, {}, keys}, keys + ": --record would overwrite the input script", 2},
         {"trace over the script",
-         {keys, dir + "/./in.keys", {}, {}},
-         dir + "/./in.keys: --trace would overwrite the input script"},
-        {"screenshot over the script", {keys, {}, {}, keys}, keys + ": --screenshot would overwrite the input script"},
+         {keys, dir + "/./in.keys"},
+         dir + "/./in.keys: --trace would overwrite the input script",
+         2},
+        {"screenshot over the script",
+         {keys, {}, {}, keys},
+         keys + ": --screenshot would overwrite the input script",
+         2},
+        {"trace and recording in one file",
+         {keys, path("z"), path("z")},
+         path("z") + ": --trace names the file that --record writes (" + path("z") + ")",
+         2},
+        {"trace and screenshot in one new file by two names",
+         {keys, path("x"), {}, dir + "/../" + std::filesystem::path(dir).filename().string() + "/x"},
+         dir + "/../" + std::filesystem::path(dir).filename().string() +
+             "/x: --screenshot names the file that --trace writes (" + path("x") + ")",
+         2},
+        {"two screenshots in one file",
+         {keys, {}, {}, path("s.png"), path("s.png")},
+         path("s.png") + ": --screenshot names the file that --screenshot writes (" + path("s.png") + ")",
+         2},
+        {"two names of one file",
+         {keys, path("old.jsonl"), path("twin.jsonl")},
+         path("old.jsonl") + ": --trace names the file that --record writes (" + path("twin.jsonl") + ")",
+         2},
         {"a bad script",
-         {path("missing.keys"), path("t.jsonl"), {}, {}},
-         path("missing.keys") + ": cannot read: No such file or directory"},
+         {path("missing.keys"), path("t.jsonl")},
+         path("missing.keys") + ": cannot read: No such file or directory",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,10 +388,18 @@ TEST_F(SessionTest, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
             ADD_FAILURE() << "accepted";
         } catch (const UsageError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.status(), c.status);
         }
     }
     EXPECT_EQ(fileText(keys), "1 END\n");
-    EXPECT_FALSE(std::filesystem::exists(path("t.jsonl")));  // the bad script is refused first
+    EXPECT_EQ(fileText(path("old.jsonl")), "old\n");
+    for (const char* made : {"t.jsonl", "z", "x", "s.png", "new"}) EXPECT_FALSE(std::filesystem::exists(path(made)));
+}
+
+// Two character devices, such as a terminal both outputs go to, are no collision.
+TEST_F(SessionTest, OutputsToOneTerminalOrDeviceAreAllowed) {
+    Outputs o{{}, "/dev/null", "/dev/null"};
+    EXPECT_NO_THROW(prepareRun(o.options()));
 }
 
 TEST_F(SessionTest, AWriteErrorDuringTheRunIsReportedAndFailsIt) {
@@ -382,6 +431,14 @@ std::string times(int n, const std::string& line) {
 
 const std::string kRecordingHeader = "# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE\n";
 
+// A recording but its check lines, which hash what the screen showed.
+std::string withoutChecks(const std::string& recording) {
+    std::string out;
+    for (const std::string& line : textLines(recording))
+        if (line.find(" CHECK ") == std::string::npos) out += line + "\n";
+    return out;
+}
+
 TEST_F(SessionTest, ARecordingHoldsEveryKeyAtItsReadAndEndsWithEnd) {
     const struct {
         const char* what;
@@ -402,7 +459,7 @@ TEST_F(SessionTest, ARecordingHoldsEveryKeyAtItsReadAndEndsWithEnd) {
         o.recordPath = path("out.keys");
         const RunResult r = runScript(c.script, o);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(fileText(path("out.keys")), kRecordingHeader + c.recording);
+        EXPECT_EQ(withoutChecks(fileText(path("out.keys"))), kRecordingHeader + c.recording);
     }
 }
 
@@ -415,7 +472,7 @@ TEST_F(SessionTest, AKeyAScriptCannotHoldIsLeftOutWithANote) {
     const RunResult r = run(o, typist);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(fileText(path("out.keys")),
+    EXPECT_EQ(withoutChecks(fileText(path("out.keys"))),
               kRecordingHeader + "# 1: left out a keystroke with no name (character 35, extended code 0)\n2 END\n");
     EXPECT_EQ(errors, "kelvora: " + path("out.keys") +
                           ": 1 keystroke(s) with no name in a script left out; the replay may differ\n");
@@ -463,10 +520,7 @@ TEST_F(SessionTest, ARecordingReplaysTheRunExactly) {
     };
     for (const LiveRun& c : cases) {
         SCOPED_TRACE(c.what);
-        TypingHost window;
-        window.typed = c.typed;
-        window.answers = c.answers;
-        window.closeAt = c.closeAt;
+        TypingHost window(c.typed, c.answers, c.closeAt);
         Options live;
         live.recordPath = path("live.keys");
         live.tracePath = path("live.jsonl");
@@ -477,6 +531,68 @@ TEST_F(SessionTest, ARecordingReplaysTheRunExactly) {
         EXPECT_EQ(traceNumber(fromGameOne(played.trace).back(), "game"), c.games);
 
         expectReplayedExactly(played, "live.keys");
+    }
+}
+
+// A window closed (or a signal) in the middle of what the game does between
+// two reads: in a tick of play, and in the second the guard's capture stands
+// before the lose prompt. The replay ends at the same moment, on the screen
+// that was shown, and not one drawing call later.
+TEST_F(SessionTest, ARunStoppedBetweenReadsReplaysToTheScreenItShowed) {
+    const struct {
+        const char* what;
+        long afterRead;
+        int atPause;
+        bool inCapture;
+    } cases[] = {
+        {"after the first car's step of a tick", 40, 1, false},
+        {"after the guard's first step of a tick", 40, 2, false},
+        {"after the player's step of a tick", 41, 4, false},
+        {"in the capture's pause", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::multimap<long, Keystroke> typed = {{1, charKey(' ')}, {5, scanKey(kScanLeft)}};
+        const std::deque<Keystroke> answers = {charKey(' ')};  // then stand still until the guard comes
+        TypingHost window;
+        window.typed = typed;
+        window.answers = answers;
+        window.closeAfterRead = c.afterRead;
+        window.closeAtPause = c.atPause;
+        window.closeInLongPause = c.inCapture;
+        Options live;
+        live.recordPath = path("live.keys");
+        live.tracePath = path("live.jsonl");
+        const RunResult played = run(live, window);
+        EXPECT_EQ(played.status, 0);
+        const std::vector<std::string> recording = fileLines(path("live.keys"));
+        ASSERT_FALSE(recording.empty());
+        EXPECT_TRUE(recording.back().starts_with(std::to_string(played.endRead + 1) + " END +")) << recording.back();
+        EXPECT_TRUE(recording.back().ends_with("ns")) << recording.back();
+
+        Options replay;
+        replay.keysPath = path("live.keys");
+        replay.tracePath = path("replay.jsonl");
+        replay.recordPath = path("again.keys");
+        const RunResult replayed = runHeadless(replay);
+        EXPECT_EQ(replayed.status, 0);
+        EXPECT_EQ(replayed.endRead, played.endRead);
+        EXPECT_EQ(fromGameOne(replayed.trace), fromGameOne(played.trace));
+        EXPECT_TRUE(replayed.screen == played.screen);
+        // A replay stopped so records the same stop.
+        EXPECT_EQ(fileLines(path("again.keys")), recording);
+
+        const bool losePromptShown = replayed.screen[140 * kScreenWidth + 240] == 4;
+        EXPECT_FALSE(losePromptShown);
+        if (c.inCapture) {
+            EXPECT_GT(std::count(replayed.screen.begin(), replayed.screen.end(), 12), 0) << "no capture line";
+            // The run went on: the capture came, and the prompt after it.
+            TypingHost onwards;
+            onwards.typed = typed;
+            onwards.answers = answers;
+            run({}, onwards);
+            EXPECT_EQ(screenNow()[140 * kScreenWidth + 240], 4) << "the lose prompt's box";
+        }
     }
 }
 

@@ -59,10 +59,12 @@
     },
     ended(status, replayed, problem) {
       running = false;
+      if (status !== 0 && !problem) problem = lastWord;
       page.result = { status, replayed: !!replayed, problem };
       canvas.hidden = true;
       document.getElementById('end-text').textContent =
-        problem ? `The recording cannot be played: ${problem}`
+        problem && !replayed ? `The recording cannot be played: ${problem}`
+        : problem ? `The replay stopped: ${problem}`
         : replayed ? 'The recording has ended.'
         : 'Thank you for playing KELVORA.';
       const again = document.getElementById('again');
@@ -145,10 +147,20 @@
     return { name: url.pathname.split('/').pop(), text: await response.text() };
   };
 
-  window.Module = { page, print: (t) => console.log(t), printErr: (t) => console.error(t) };
+  // What the game says on its standard error ("kelvora: ...") is its last
+  // word on a run that ended badly.
+  let lastWord = '';
+  window.Module = {
+    page,
+    print: (t) => console.log(t),
+    printErr: (t) => {
+      console.error(t);
+      lastWord = t.replace(/^kelvora: /, '');
+    },
+  };
   recording().then((script) => {
     if (script && script.problem) {
-      page.ended(2, 1, `${script.name}: ${script.problem}`);
+      page.ended(2, 0, `${script.name}: ${script.problem}`);
       return;
     }
     page.script = script;
@@ -156,5 +168,5 @@
     const game = document.createElement('script');
     game.src = 'kelvora.js';
     document.body.appendChild(game);
-  }, (error) => page.ended(2, 1, String(error)));
+  }, (error) => page.ended(2, 0, String(error)));
 })();

@@ -4,13 +4,15 @@
 #include <string_view>
 #include <utility>
 
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 const char kHelpText[] =
     "Usage: kelvora [OPTION]...\n"
     "Play KELVORA in a window, or run it without one for tests and tools.\n"
     "\n"
-    "  --keys FILE             feed the keystrokes of an input script (a replay)\n"
+    "  --keys FILE             play an input script (a recording) back: in the\n"
+    "                          window at the pace it was played\n"
     "  --record FILE           write every keystroke the game gets to FILE, as an\n"
     "                          input script that --keys plays back\n"
     "  --headless              no window and no pauses: the game runs flat out\n"
@@ -19,6 +21,15 @@ const char kHelpText[] =
     "                          given more than once\n"
     "  --trace FILE            write the game state at the end of every tick, one\n"
     "                          JSON object per line\n"
+    "  --fullscreen            start in fullscreen\n"
+    "  --scale N               the window starts N times 640 x 480 (640 x 350\n"
+    "                          with --square-pixels), N from 1 to 16\n"
+    "  --square-pixels         show each screen pixel square instead of in the\n"
+    "                          4:3 shape of the monitors of the time\n"
+    "  --integer-scaling       enlarge by whole multiples only, sharp, with black\n"
+    "                          borders, instead of smoothed to fill the window\n"
+    "  --pause-when-inactive   the game also stands still while the window has\n"
+    "                          no focus (it always does while minimised)\n"
     "  --renderer HOW          how the window gets its picture: 'software' (the\n"
     "                          processor scales it into the window), 'gpu' (the\n"
     "                          graphics card does) or 'auto' (the card unless its\n"
@@ -26,25 +37,50 @@ const char kHelpText[] =
     "  --stats                 at the end, print on stderr the ticks run, their\n"
     "                          mean and longest length, the pictures shown, how,\n"
     "                          and the processor time used\n"
-    "  --help                  show this help and exit\n"
+    "  -h, --help              show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
-    "An input script has one line per keystroke, 'NUMBER KEY': the key enters the\n"
+    "Keys in the game:\n"
+    "  LEFT, RIGHT             walk; at a hallway's end beside an open car, step\n"
+    "                          in; inside an open car, step out\n"
+    "  UP, DOWN                stop; at the centre panel, call a car up or down;\n"
+    "                          UP over a gem takes it\n"
+    "  1 .. 7                  inside a car, choose a floor\n"
+    "  ESC                     give up the game\n"
+    "  y, n, !                 at the end of a game: play again, quit, credits\n"
+    "\n"
+    "Keys of the window:\n"
+    "  F11, Alt+Enter          fullscreen and back\n"
+    "  Pause                   the game stands still until the next key\n"
+    "  ESC, Space              while a recording plays: end it, pause it\n"
+    "\n"
+    "Input scripts: one line per keystroke, 'NUMBER KEY': the key enters the\n"
     "keyboard buffer just before keyboard read NUMBER (reads count from 1; '+N'\n"
     "means N reads after the line before). KEY is ESC ENTER SPACE TAB BACKSPACE UP\n"
     "DOWN LEFT RIGHT or one printable character other than '#'; 'NUMBER END' stops\n"
-    "the run just before that read. '#' starts a comment. A read that has to wait\n"
-    "takes the next line's key at once; the run ends when it has to wait and no\n"
-    "line is left. With --headless the run also ends before any read that finds no\n"
-    "line left and no keystroke waiting (without --keys: before read 1).\n"
+    "the run just before that read, and 'NUMBER END +Tns' stops it earlier, T\n"
+    "nanoseconds of game time after the read before NUMBER began (a recording ends\n"
+    "so when a closed window or a signal stopped the run between reads). '#'\n"
+    "starts a comment. A script has at most 16 MiB, a line at most 4096 bytes. A\n"
+    "read that has to wait takes the next line's key at once; the run ends when it\n"
+    "has to wait and no line is left. With --headless the run also ends before any\n"
+    "read that finds no line left and no keystroke waiting (without --keys: before\n"
+    "read 1).\n"
+    "\n"
+    "Outputs are checked before the game starts and made only once it has: a\n"
+    "regular file is replaced through a temporary file beside it, a FIFO or a\n"
+    "device is written in place, and no two outputs may name the same file.\n"
+    "\n"
+    "SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run as closing the window does,\n"
+    "with every output finished; a second one ends it at once.\n"
     "\n"
     "Exit status: 0 at a normal end, 1 when no display can be had or an output\n"
-    "file could not be written, 2 for a bad command line or input script, 128+N\n"
+    "file cannot be written, 2 for a bad command line or input script, 128+N\n"
     "after signal N.\n";
 
 namespace {
 
-enum class Takes { nothing, file, screenshot, renderer };
+enum class Takes { nothing, file, screenshot, renderer, scale };
 
 struct KnownOption {
     std::string_view name;
@@ -52,20 +88,30 @@ struct KnownOption {
 };
 
 constexpr KnownOption kOptions[] = {
-    {"--keys", Takes::file},        {"--record", Takes::file},
-    {"--trace", Takes::file},       {"--screenshot", Takes::screenshot},
-    {"--headless", Takes::nothing}, {"--help", Takes::nothing},
-    {"--version", Takes::nothing},  {"--renderer", Takes::renderer},
+    {"--keys", Takes::file},
+    {"--record", Takes::file},
+    {"--trace", Takes::file},
+    {"--screenshot", Takes::screenshot},
+    {"--headless", Takes::nothing},
+    {"--help", Takes::nothing},
+    {"--version", Takes::nothing},
+    {"--renderer", Takes::renderer},
     {"--stats", Takes::nothing},
+    {"--fullscreen", Takes::nothing},
+    {"--scale", Takes::scale},
+    {"--square-pixels", Takes::nothing},
+    {"--integer-scaling", Takes::nothing},
+    {"--pause-when-inactive", Takes::nothing},
 };
+
+// The largest whole multiple of the window's size: 10240 x 7680.
+constexpr int kLargestScale = 16;
 
 const KnownOption* findOption(std::string_view name) {
     for (const KnownOption& o : kOptions)
         if (o.name == name) return &o;
     return nullptr;
 }
-
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 ScreenshotRequest screenshot(std::string_view value) {
     const size_t eq = value.find('=');
@@ -81,7 +127,8 @@ ScreenshotRequest screenshot(std::string_view value) {
             throw UsageError("--screenshot: WHEN must be a read number from 1 or 'end', not " + quoted(when));
         out.beforeRead = read;
     }
-    if (path.empty()) throw UsageError("--screenshot " + std::string(value) + ": the file name is missing");
+    if (path.empty())
+        throw UsageError("--screenshot " + shownText(value, kShownWordLength) + ": the file name is missing");
     return out;
 }
 
@@ -91,6 +138,15 @@ RendererChoice renderer(std::string_view value) {
     for (const auto& [name, choice] : kChoices)
         if (value == name) return choice;
     throw UsageError("--renderer takes auto, gpu or software, not " + quoted(value));
+}
+
+int scale(std::string_view value) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc{} || end != value.data() + value.size() || n < 1 || n > kLargestScale)
+        throw UsageError("--scale takes a whole number from 1 to " + std::to_string(kLargestScale) + ", not " +
+                         quoted(value));
+    return n;
 }
 
 void setOnce(std::optional<std::string>& slot, std::string_view option, std::string value) {
@@ -104,7 +160,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine out;
     Options& o = out.options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
+        const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : std::string_view(args[i]);
         if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quoted(arg));
 
         // --name VALUE or --name=VALUE
@@ -117,9 +173,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (known->takes == Takes::nothing) {
             if (eq != std::string_view::npos) throw UsageError(std::string(name) + " takes no value");
         } else {
-            const std::string_view what = known->takes == Takes::file         ? " needs a file name"
-                                          : known->takes == Takes::screenshot ? " needs WHEN=FILE"
-                                                                              : " needs auto, gpu or software";
+            constexpr std::pair<Takes, std::string_view> kNeeds[] = {
+                {Takes::file, " needs a file name"},
+                {Takes::screenshot, " needs WHEN=FILE"},
+                {Takes::renderer, " needs auto, gpu or software"},
+                {Takes::scale, " needs a whole number"},
+            };
+            std::string_view what;
+            for (const auto& [takes, needs] : kNeeds)
+                if (takes == known->takes) what = needs;
             if (eq != std::string_view::npos) {
                 value = arg.substr(eq + 1);
             } else if (i + 1 < args.size() && !std::string_view(args[i + 1]).starts_with("--")) {
@@ -152,6 +214,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             o.window.renderer = renderer(value);
         else if (name == "--stats")
             o.stats = true;
+        else if (name == "--fullscreen")
+            o.window.fullscreen = true;
+        else if (name == "--scale")
+            o.window.scale = scale(value);
+        else if (name == "--square-pixels")
+            o.window.shape = PixelShape::square;
+        else if (name == "--integer-scaling")
+            o.window.integerScaling = true;
+        else if (name == "--pause-when-inactive")
+            o.window.pauseWhenInactive = true;
     }
     return out;
 }

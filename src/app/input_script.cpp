@@ -1,5 +1,6 @@
 #include "app/input_script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <limits>
 
 #include "app/key_names.h"
+#include "app/messages.h"
 #include "app/usage_error.h"
 
 namespace {
@@ -14,6 +16,17 @@ namespace {
 // Far beyond any run (a read is a tick of 40 ms), and far enough from the
 // end of a long that adding a relative number can be checked simply.
 constexpr long kLargestRead = std::numeric_limits<long>::max() / 4;
+// Far beyond any recording (a day of play is a few megabytes) and any
+// comment, and small enough that a file that is not a script is refused
+// before it fills the memory.
+constexpr size_t kLargestScript = 16 << 20;
+constexpr size_t kLongestLine = 4096;
+// Windows' editors start a UTF-8 file with its byte-order mark.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Game time after END: "+40000ns".
+constexpr std::string_view kNanoseconds = "ns";
+constexpr int64_t kLongestGameTime = std::numeric_limits<int64_t>::max() / 4;
+constexpr int64_t kLongestWait = 24 * 3600 * 1000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -30,8 +43,6 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
     }
     return words;
 }
-
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 bool allDigits(std::string_view s) {
     if (s.empty()) return false;
@@ -51,17 +62,24 @@ public:
         if (ended_) fail("nothing but comments may follow END (line " + std::to_string(endLine_) + ")");
         const long read = readNumber(words[0]);
         if (words.size() == 1) fail("a key must follow the read number");
-        ScriptLine out{read, std::nullopt, lineNumber};
+        previousLine_ = lineNumber;
+        if (words[1] == "WAIT" || words[1] == "CHECK") {
+            note(read, words);
+            previousRead_ = read;
+            return;
+        }
+        ScriptLine out{read, std::nullopt, lineNumber, std::nullopt};
+        size_t used = 2;
         if (words[1] == "END") {
             ended_ = true;
             endLine_ = lineNumber;
+            if (words.size() > 2 && words[2].starts_with('+')) out.endAfterNanos = gameTime(words[used++]);
         } else {
             out.key = key(words[1]);
         }
-        if (words.size() > 2) fail("unexpected " + quoted(words[2]) + " after the key (a comment starts with #)");
+        if (words.size() > used) fail("unexpected " + quoted(words[used]) + " after the key (a comment starts with #)");
         script_.lines.push_back(out);
         previousRead_ = read;
-        previousLine_ = lineNumber;
     }
 
     InputScript finish() {
@@ -77,22 +95,63 @@ private:
         const std::string_view digits = relative ? word.substr(1) : word;
         if (!allDigits(digits)) {
             if (word.front() == '-' && allDigits(word.substr(1)))
-                fail("read numbers start at 1, not " + std::string(word));
+                fail("read numbers start at 1, not " + shownText(word, kShownWordLength));
             fail(quoted(word) + " is not a read number (NUMBER or +NUMBER)");
         }
         long value = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error != std::errc{} || value > kLargestRead) fail("read number " + std::string(word) + " is too large");
+        if (error != std::errc{} || value > kLargestRead)
+            fail("read number " + shownText(word, kShownWordLength) + " is too large");
         const long read = relative ? previousRead_ + value : value;
-        if (read > kLargestRead) fail("read number " + std::string(word) + " is too large");
+        if (read > kLargestRead) fail("read number " + shownText(word, kShownWordLength) + " is too large");
         if (read < 1) {
-            if (relative) fail(std::string(word) + " on the first line is read 0; read numbers start at 1");
+            if (relative)
+                fail(shownText(word, kShownWordLength) + " on the first line is read 0; read numbers start at 1");
             fail("read numbers start at 1, not 0");
         }
         if (read < previousRead_)
             fail("read " + std::to_string(read) + " comes before read " + std::to_string(previousRead_) + " of line " +
                  std::to_string(previousLine_) + "; read numbers never go backwards");
         return read;
+    }
+
+    // "+40000ns": how far into the stretch before the END's read the run stopped.
+    int64_t gameTime(std::string_view word) const {
+        std::string_view digits = word.substr(1);
+        const bool inNanoseconds = digits.ends_with(kNanoseconds);
+        if (inNanoseconds) digits.remove_suffix(kNanoseconds.size());
+        if (!inNanoseconds || !allDigits(digits)) fail(quoted(word) + " is not a game time after END (+NUMBERns)");
+        int64_t nanos = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), nanos);
+        if (error != std::errc{} || nanos > kLongestGameTime)
+            fail("game time " + shownText(word, kShownWordLength) + " is too large");
+        return nanos;
+    }
+
+    // "WAIT MILLISECONDS" or "CHECK SCREEN STATE", after the read number.
+    void note(long read, const std::vector<std::string_view>& words) {
+        const size_t wanted = words[1] == "WAIT" ? 3 : 4;
+        if (words.size() < wanted)
+            fail(words[1] == "WAIT" ? "WAIT needs the milliseconds the game stood waiting"
+                                    : "CHECK needs two hashes of 16 hexadecimal digits");
+        if (words.size() > wanted) fail("unexpected " + quoted(words[wanted]) + " (a comment starts with #)");
+        if (words[1] == "WAIT") {
+            int64_t millis = 0;
+            const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), millis);
+            if (!allDigits(words[2]) || error != std::errc{} || millis > kLongestWait)
+                fail(quoted(words[2]) + " is not a wait in milliseconds (at most a day)");
+            script_.waitMillis[read] = millis;
+            return;
+        }
+        script_.checks.push_back({read, hash(words[2]), hash(words[3]), lineNumber_});
+    }
+
+    uint64_t hash(std::string_view word) const {
+        uint64_t value = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+        if (word.size() != 16 || error != std::errc{} || end != word.data() + word.size())
+            fail(quoted(word) + " is not a hash of 16 hexadecimal digits");
+        return value;
     }
 
     Keystroke key(std::string_view word) const {
@@ -117,13 +176,19 @@ private:
 
 InputScript parseInputScript(std::string_view text, const std::string& path) {
     Reader reader(path);
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     int lineNumber = 0;
     while (!text.empty()) {
         const size_t newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
         text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // written on DOS or Windows
-        reader.line(line, ++lineNumber);
+        ++lineNumber;
+        if (line.size() > kLongestLine)
+            throw lineError(
+                path, lineNumber,
+                "a line of more than " + std::to_string(kLongestLine) + " bytes: this is not an input script");
+        reader.line(line, lineNumber);
     }
     return reader.finish();
 }
@@ -134,7 +199,14 @@ InputScript loadInputScript(const std::string& path) {
     std::string text;
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (text.size() + n > kLargestScript) {
+            std::fclose(file);
+            throw fileError(path,
+                            "more than " + std::to_string(kLargestScript >> 20) + " MiB: this is not an input script");
+        }
+        text.append(chunk, n);
+    }
     const int readError = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (readError) throw fileError(path, std::string("cannot read: ") + std::strerror(readError));

@@ -1,34 +1,40 @@
 #include "app/line_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include "app/usage_error.h"
+#include "app/messages.h"
 
-LineFile::LineFile(std::string path) : path_(std::move(path)) {
-    file_ = std::fopen(path_.c_str(), "w");
-    if (!file_) throw fileError(path_, std::string("cannot write: ") + std::strerror(errno));
+bool LineFile::check(bool done) {
+    if (!done && ok_) {
+        const int error = errno ? errno : EIO;
+        warn(path(), std::string("cannot write: ") + std::strerror(error));
+        ok_ = false;
+    }
+    return ok_;
 }
 
-LineFile::~LineFile() { close(); }
+bool LineFile::open() {
+    errno = 0;
+    return check(file_.open());
+}
 
-void LineFile::failed(int error) {
-    if (ok_) std::fprintf(stderr, "kelvora: %s: cannot write: %s\n", path_.c_str(), std::strerror(error));
-    ok_ = false;
+bool LineFile::putInPlace() {
+    errno = 0;
+    return ok_ && check(file_.putInPlace());
 }
 
 void LineFile::writeLine(std::string_view line) {
-    if (!file_ || !ok_) return;
+    if (!ok_) return;
+    line_.assign(line);
+    line_ += '\n';
     errno = 0;
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF ||
-        std::fflush(file_) != 0)
-        failed(errno ? errno : EIO);
+    check(file_.write(line_));
 }
 
 bool LineFile::close() {
-    if (!file_) return ok_;
     errno = 0;
-    if (std::fclose(file_) != 0) failed(errno ? errno : EIO);
-    file_ = nullptr;
-    return ok_;
+    const bool closed = file_.close();
+    return check(closed);
 }

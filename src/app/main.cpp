@@ -1,10 +1,13 @@
 // The process: reads the command line, chooses the host and runs the game.
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "app/run.h"
 #include "app/usage_error.h"
 #include "platform/host/headless_host.h"
@@ -23,10 +26,8 @@ std::unique_ptr<Host> realHost(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CommandLine command;
-    RunPlan plan;
     try {
-        command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (command.action == Action::showHelp) {
             std::fputs(kHelpText, stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
@@ -35,13 +36,18 @@ int main(int argc, char** argv) {
             std::puts("kelvora " KELVORA_VERSION);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
-        plan = prepareRun(command.options);
+        RunPlan plan = prepareRun(command.options);
+        const std::unique_ptr<Host> host = realHost(command.options);
+        installSignalHandlers();
+        return runGame(*host, plan);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "kelvora: %s\n", e.what());
-        return 2;
+        warn(e.what());
+        return e.status();
+    } catch (const std::bad_alloc&) {
+        warn("out of memory");
+        return 1;
+    } catch (const std::exception& e) {
+        warn(e.what());
+        return 1;
     }
-
-    const std::unique_ptr<Host> host = realHost(command.options);
-    installSignalHandlers();
-    return runGame(*host, plan);
 }

@@ -6,6 +6,6 @@
 
 #include "platform/screen.h"
 
-// Writes PATH.tmp and renames it, so that PATH is never a half-written
-// picture. False, with the reason in `error`, when it could not be written.
-bool writeScreenPng(const std::string& path, const SoftwareScreen& screen, std::string& error);
+// The PNG file's bytes in `png`. False, with the reason in `error`, when
+// it could not be made.
+bool encodeScreenPng(const SoftwareScreen& screen, std::string& png, std::string& error);

@@ -1,10 +1,12 @@
 #include "app/recorder.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 #include "app/key_names.h"
+#include "app/messages.h"
 
-Recorder::Recorder(std::string path) : file_(std::move(path)) {
+void Recorder::begin() {
     file_.writeLine("# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE");
 }
 
@@ -20,10 +22,22 @@ void Recorder::keystroke(long read, Keystroke k) {
                     std::to_string(k.charCode) + ", extended code " + std::to_string(k.scanCode) + ")");
 }
 
-bool Recorder::finish(long endRead) {
-    file_.writeLine(std::to_string(endRead) + " END");
+void Recorder::wait(long read, int64_t millis) {
+    file_.writeLine(std::to_string(read) + " WAIT " + std::to_string(millis));
+}
+
+void Recorder::check(long read, const RunDigest& digest) {
+    char hashes[48];
+    std::snprintf(hashes, sizeof hashes, " CHECK %016" PRIx64 " %016" PRIx64, digest.screen, digest.state);
+    file_.writeLine(std::to_string(read) + hashes);
+}
+
+bool Recorder::finish(long endRead, std::optional<int64_t> afterNanos) {
+    std::string end = std::to_string(endRead) + " END";
+    if (afterNanos) end += " +" + std::to_string(*afterNanos) + "ns";
+    file_.writeLine(end);
     if (unnamed_ > 0)
-        std::fprintf(stderr, "kelvora: %s: %ld keystroke(s) with no name in a script left out; the replay may differ\n",
-                     file_.path().c_str(), unnamed_);
+        warn(file_.path(),
+             std::to_string(unnamed_) + " keystroke(s) with no name in a script left out; the replay may differ");
     return file_.close();
 }

@@ -3,21 +3,32 @@
 // that --keys replays the run exactly.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/line_file.h"
+#include "app/run_digest.h"
 #include "platform/keyboard.h"
 
 class Recorder {
 public:
-    explicit Recorder(std::string path);  // throws UsageError
+    explicit Recorder(OutputTarget target) : file_(std::move(target)) {}
+    LineFile& file() { return file_; }
+    // The file is in place: its first line says what it is.
+    void begin();
     // A keystroke that must be in the buffer before read `read`.
     void keystroke(long read, Keystroke k);
+    // The game stood this long at read `read`, waiting for its key.
+    void wait(long read, int64_t millis);
+    // The screen and the game state just before read `read`, or where the
+    // run ended when `read` is the END's.
+    void check(long read, const RunDigest& digest);
     // The run stopped just before read `endRead`, or would have gone on
-    // with it: writes "endRead END" and closes the file. True when every
-    // line reached the file.
-    bool finish(long endRead);
-    const std::string& path() const { return file_.path(); }
+    // with it, or stopped `afterNanos` of game time after the read before it
+    // began: writes the END line and closes the file. True when every line
+    // reached the file.
+    bool finish(long endRead, std::optional<int64_t> afterNanos);
 
 private:
     LineFile file_;

@@ -1,39 +1,38 @@
 #include "app/run.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <exception>
+#include <new>
 
 #include "app/usage_error.h"
-#include "platform/keyboard_buffer.h"
 #include "platform/platform.h"
 #include "platform/process_end.h"
 #include "shell/game_loop.h"
 
 namespace {
 
-// An output must not destroy the script it replays.
-void refuseOverwritingScript(const Options& options) {
-    if (!options.keysPath) return;
-    const auto check = [&](const std::string& output, const char* option) {
-        std::error_code error;
-        if (std::filesystem::equivalent(output, *options.keysPath, error))
-            throw fileError(output, std::string(option) + " would overwrite the input script");
-    };
-    if (options.recordPath) check(*options.recordPath, "--record");
-    if (options.tracePath) check(*options.tracePath, "--trace");
-    for (const ScreenshotRequest& r : options.screenshots) check(r.path, "--screenshot");
-}
-
-// The recorder hears of every keystroke for as long as the game runs.
-class ObserverScope {
-public:
-    explicit ObserverScope(Recorder* recorder) {
-        if (recorder) setKeystrokeObserver([recorder](long read, Keystroke k) { recorder->keystroke(read, k); });
-    }
-    ~ObserverScope() { setKeystrokeObserver(nullptr); }
-    ObserverScope(const ObserverScope&) = delete;
-    ObserverScope& operator=(const ObserverScope&) = delete;
+struct NamedFile {
+    const char* option;
+    const std::string* path;
 };
+
+// No output may destroy the script it replays, nor two outputs write over
+// each other.
+void refuseCollisions(const Options& options) {
+    std::vector<NamedFile> outputs;
+    if (options.recordPath) outputs.push_back({"--record", &*options.recordPath});
+    if (options.tracePath) outputs.push_back({"--trace", &*options.tracePath});
+    for (const ScreenshotRequest& r : options.screenshots) outputs.push_back({"--screenshot", &r.path});
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile& a = outputs[i];
+        if (options.keysPath && sameFile(*a.path, *options.keysPath))
+            throw fileError(*a.path, std::string(a.option) + " would overwrite the input script");
+        for (size_t j = 0; j < i; ++j)
+            if (sameFile(*a.path, *outputs[j].path))
+                throw fileError(*a.path, std::string(a.option) + " names the file that " + outputs[j].option +
+                                             " writes (" + shownText(*outputs[j].path) + ")");
+    }
+}
 
 }  // namespace
 
@@ -44,10 +43,12 @@ RunPlan prepareRun(const Options& options) {
     else if (options.headless)
         plan.script = InputScript{};  // no keys at all: the run ends before read 1
     plan.endWhenInputRunsOut = options.headless;
-    refuseOverwritingScript(options);
-    plan.screenshots = options.screenshots;
-    if (options.tracePath) plan.trace = std::make_unique<TraceWriter>(*options.tracePath);
-    if (options.recordPath) plan.recorder = std::make_unique<Recorder>(*options.recordPath);
+    plan.holdsWaits = options.keysPath && !options.headless;
+    refuseCollisions(options);
+    if (options.tracePath) plan.trace = checkOutput(*options.tracePath);
+    if (options.recordPath) plan.recording = checkOutput(*options.recordPath);
+    for (const ScreenshotRequest& r : options.screenshots)
+        plan.screenshots.push_back({r.beforeRead, checkOutput(r.path)});
     if (options.stats) plan.stats.emplace();
     return plan;
 }
@@ -55,14 +56,18 @@ RunPlan prepareRun(const Options& options) {
 int runGame(Host& real, RunPlan& plan) {
     SessionHost session(real, plan);
     startPlatform(session);
+    session.begin();
     int status = 0;
-    {
-        ObserverScope observing(plan.recorder.get());
-        try {
-            mainRoutine();
-        } catch (const ProcessEnd& end) {
-            status = end.status;
-        }
+    try {
+        mainRoutine();
+    } catch (const ProcessEnd& end) {
+        status = end.status;
+    } catch (const std::bad_alloc&) {
+        warn("out of memory");
+        status = 1;
+    } catch (const std::exception& e) {
+        warn(e.what());
+        status = 1;
     }
     return session.finish(status);
 }

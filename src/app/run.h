@@ -5,8 +5,9 @@
 #include "app/session_host.h"
 #include "platform/host.h"
 
-// Loads the script and makes the output files. Throws UsageError, before
-// anything has run, for a bad script or a file that cannot be read or made.
+// Loads the script and checks every output, and makes nothing. Throws
+// UsageError, before anything has run: status 2 for a bad script or two
+// files that collide, 1 for an output that cannot be written.
 RunPlan prepareRun(const Options& options);
 
 // Runs the game on the real host until the run ends, however it ends, and

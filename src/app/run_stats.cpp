@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/virtual_clock.h"
+
 namespace {
 
 int64_t nowMicros() {
@@ -26,7 +28,7 @@ double processorSeconds() {
 RunStats::RunStats() : startedAt_(nowMicros()) {}
 
 void RunStats::tickEnded(int gameNumber) {
-    const int64_t now = nowMicros();
+    const int64_t now = nowMicros(), gameTime = virtualMicros();
     ++ticks_;
     // A game's first tick follows its instructions, and a tick with a prompt
     // in it waited for the player: neither says how long a tick of play takes.
@@ -34,22 +36,26 @@ void RunStats::tickEnded(int gameNumber) {
         const int64_t length = now - lastTickAt_;
         ++timedTicks_;
         timedMicros_ += length;
+        timedGameMicros_ += gameTime - lastTickGameTime_;
         longestMicros_ = std::max(longestMicros_, length);
     }
     lastGame_ = gameNumber;
     lastTickAt_ = now;
+    lastTickGameTime_ = gameTime;
     waited_ = false;
 }
 
 std::string RunStats::summary(const HostReport& host) const {
     const double wall = double(nowMicros() - startedAt_) / 1e6, cpu = processorSeconds();
-    const double mean = timedTicks_ ? double(timedMicros_) / double(timedTicks_) / 1000 : 0;
+    const auto perTick = [this](int64_t micros) {
+        return timedTicks_ ? double(micros) / double(timedTicks_) / 1000 : 0;
+    };
     char text[512];
     std::snprintf(text, sizeof text,
-                  "kelvora: stats: ticks run      %ld (mean %.2f ms, longest %.2f ms)\n"
-                  "kelvora: stats: pictures shown %ld, presenter %s\n"
-                  "kelvora: stats: processor time %.2f s in %.2f s, %.1f%% of a core\n",
-                  ticks_, mean, double(longestMicros_) / 1000, host.pictures, host.presenter.c_str(), cpu, wall,
-                  wall > 0 ? 100 * cpu / wall : 0.0);
+                  "stats: ticks run      %ld (mean %.2f ms, longest %.2f ms; game time %.2f ms)\n"
+                  "stats: pictures shown %ld, presenter %s\n"
+                  "stats: processor time %.2f s in %.2f s, %.1f%% of a core",
+                  ticks_, perTick(timedMicros_), double(longestMicros_) / 1000, perTick(timedGameMicros_),
+                  host.pictures, host.presenter.c_str(), cpu, wall, wall > 0 ? 100 * cpu / wall : 0.0);
     return text;
 }

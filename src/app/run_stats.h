@@ -15,7 +15,7 @@ public:
     void tickEnded(int gameNumber);
     // A read had to wait for a key: the tick it is in is not a tick of play.
     void waited() { waited_ = true; }
-    // The block of lines for stderr.
+    // The lines for stderr, without the program's name.
     std::string summary(const HostReport& host) const;
 
 private:
@@ -23,7 +23,8 @@ private:
     long ticks_ = 0;
     long timedTicks_ = 0;
     int64_t timedMicros_ = 0, longestMicros_ = 0;
+    int64_t timedGameMicros_ = 0;  // the same ticks in the game's own time
     int lastGame_ = 0;
-    int64_t lastTickAt_ = 0;
+    int64_t lastTickAt_ = 0, lastTickGameTime_ = 0;
     bool waited_ = false;
 };

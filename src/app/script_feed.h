@@ -20,6 +20,8 @@ public:
     bool feedNext();
     // No line is left, END included.
     bool exhausted() const { return next_ == lines_.size(); }
+    // The line to come; none when no line is left.
+    const ScriptLine* nextLine() const { return exhausted() ? nullptr : &lines_[next_]; }
 
 private:
     std::vector<ScriptLine> lines_;

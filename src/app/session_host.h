@@ -3,38 +3,54 @@
 // recording, and passes everything else on to the real host.
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/input_script.h"
+#include "app/output_file.h"
 #include "app/recorder.h"
+#include "app/run_digest.h"
 #include "app/run_stats.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
 #include "platform/host.h"
 
-// Everything a run needs from the command line, made before anything runs.
+// The exit status of a replay that no longer shows what its recording saw.
+constexpr int kDivergedStatus = 3;
+
+struct Screenshot {
+    std::optional<long> beforeRead;  // none: at the end of the run
+    OutputTarget target;
+};
+
+// Everything a run needs from the command line, checked before anything
+// runs. No output exists before the game is on its screen.
 struct RunPlan {
     std::optional<InputScript> script;  // none: the real host supplies the keys
     bool endWhenInputRunsOut = false;   // nobody can type (headless)
-    std::vector<ScreenshotRequest> screenshots;
-    std::unique_ptr<TraceWriter> trace;
-    std::unique_ptr<Recorder> recorder;
+    bool holdsWaits = false;            // a replay somebody watches: each wait as long as it was
+    std::vector<Screenshot> screenshots;
+    std::optional<OutputTarget> trace, recording;
     std::optional<RunStats> stats;  // --stats
 };
 
 class SessionHost : public Host {
 public:
     SessionHost(Host& inner, RunPlan& plan);
+    ~SessionHost() override;
+    SessionHost(const SessionHost&) = delete;
+    SessionHost& operator=(const SessionHost&) = delete;
+
+    // The services have just started on this host: game time zero.
+    void begin();
 
     int16_t startMode() override { return inner_.startMode(); }
     bool displayAvailable() override { return inner_.displayAvailable(); }
-    void modeChanged(int16_t mode) override { inner_.modeChanged(mode); }
+    void modeChanged(int16_t mode) override;
     void beforeRead(long read) override;
     void awaitKeystroke(long read) override;
-    void waitUntil(int64_t virtualMicros) override { inner_.waitUntil(virtualMicros); }
+    void waitUntil(int64_t virtualMicros) override;
     void timeReached(int64_t virtualMicros) override { inner_.timeReached(virtualMicros); }
     void tickEnded(int gameNumber, int tickNumber) override;
     HostReport report() const override { return inner_.report(); }
@@ -50,13 +66,33 @@ public:
     int finish(int status);
 
 private:
-    void screenshot(const ScreenshotRequest& request);
+    void openOutputs();
+    void endOnWriteError();
+    void armEndBetweenReads(long lastRead);
+    void screenshot(const Screenshot& shot);
+    // The script's check lines at this read, but the one for the end.
+    void compareChecks(long read);
+    void compare(const ScriptCheck& check);
+    void noteWait();
+    void holdWait(long read);
+    static RunDigest checkDigest();
 
     Host& inner_;
     RunPlan& plan_;
     std::optional<ScriptFeed> feed_;
-    std::vector<ScreenshotRequest> beforeReads_;  // by read
+    std::vector<Screenshot> beforeReads_;  // by read
     size_t nextShot_ = 0;
-    bool inRead_ = false;  // the run is inside beforeRead or awaitKeystroke
+    std::optional<TraceWriter> trace_;
+    std::optional<Recorder> recorder_;
+    bool started_ = false;          // the game reached its screen: the outputs are open
+    bool inRead_ = false;           // the run is inside beforeRead or awaitKeystroke
+    int64_t readBeganAt_ = 0;       // game time when the last read began
+    std::optional<int64_t> endAt_;  // the script's END between reads, in game time
     bool outputFailed_ = false;
+
+    size_t nextCheck_ = 0;
+    const ScriptCheck* finalCheck_ = nullptr;  // the one at the END's read, compared as the run ends
+    long lastCheckedRead_ = 1;                 // the read of the last check that matched
+    std::optional<long> waitingRead_;          // the read that stands waiting, until its key comes
+    int64_t waitStartedAt_ = 0;                // real time, microseconds
 };

@@ -13,7 +13,8 @@ std::string traceLine(int gameNumber, int tickNumber, long read, const GameState
 
 class TraceWriter {
 public:
-    explicit TraceWriter(std::string path) : file_(std::move(path)) {}  // throws UsageError
+    explicit TraceWriter(OutputTarget target) : file_(std::move(target)) {}
+    LineFile& file() { return file_; }
     void tick(int gameNumber, int tickNumber, long read, const GameState& state) {
         file_.writeLine(traceLine(gameNumber, tickNumber, read, state));
     }

@@ -1,18 +1,30 @@
-// A run refused before anything ran: a bad command line, a bad input script,
-// a file that cannot be read or made. main prints "kelvora: " and the
-// message, and exits with status 2.
+// A run refused before anything ran: a bad command line or input script
+// (status 2), or an output that cannot be written (status 1). main warns
+// with the message and exits with the status.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
+#include "app/messages.h"
+
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& what, int status = 2) : std::runtime_error(what), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
 };
 
 // "FILE: what is wrong" and "FILE:LINE: what is wrong".
-inline UsageError fileError(const std::string& path, const std::string& what) { return UsageError(path + ": " + what); }
+inline UsageError fileError(const std::string& path, const std::string& what) {
+    return UsageError(shownText(path) + ": " + what);
+}
 inline UsageError lineError(const std::string& path, int line, const std::string& what) {
-    return UsageError(path + ":" + std::to_string(line) + ": " + what);
+    return UsageError(shownText(path) + ":" + std::to_string(line) + ": " + what);
+}
+// An output that cannot be written: status 1, as the display refused.
+inline UsageError outputError(const std::string& path, const std::string& what) {
+    return UsageError(shownText(path) + ": " + what, 1);
 }

@@ -1,6 +1,7 @@
 // The page's process: the game on the browser host, from the start or
-// replaying the recording the page was given. The page learns how the run
-// ended, and for the tests what it ended on.
+// replaying the recording the page was given, as the desktop replays one:
+// its waits held, its check lines compared, its end where it ended. The page
+// learns how the run ended, and for the tests what it ended on.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -8,14 +9,10 @@
 #include <string>
 
 #include "app/input_script.h"
+#include "app/run.h"
 #include "app/run_digest.h"
-#include "app/script_feed.h"
 #include "app/usage_error.h"
 #include "platform/host/web_host.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/platform.h"
-#include "platform/process_end.h"
-#include "shell/game_loop.h"
 
 // What the page was asked for (web/page.js): a recording's name and text,
 // and whether to run flat out.
@@ -36,26 +33,10 @@ std::optional<std::string> taken(char* text) {
 
 RunDigester digester;
 
-// A recording plays as the desktop's replay plays it: its keys go in before
-// the reads they name, a read that must wait takes the next one at once, and
-// the run stops at its END or when a read must wait and none is left.
-class PageRun : public WebHost {
+class PageHost : public WebHost {
 public:
-    PageRun(WebOptions options, std::optional<InputScript> script) : WebHost(options) {
-        if (script) feed_.emplace(script->lines);
-    }
-    void beforeRead(long read) override {
-        WebHost::beforeRead(read);
-        if (feed_ && feed_->feedUpTo(read)) throw ProcessEnd{0};
-    }
-    void awaitKeystroke(long read) override {
-        if (!feed_) return WebHost::awaitKeystroke(read);
-        if (!feed_->feedNext()) throw ProcessEnd{0};
-    }
+    using WebHost::WebHost;
     void tickEnded(int gameNumber, int tickNumber) override { digester.tickEnded(gameNumber, tickNumber); }
-
-private:
-    std::optional<ScriptFeed> feed_;
 };
 
 }  // namespace
@@ -75,26 +56,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvora_state() {
 }
 
 int main() {
-    std::optional<InputScript> script;
+    RunPlan plan;
     const std::optional<std::string> name = taken(pageScriptName());
     const std::optional<std::string> text = taken(pageScriptText());
     if (name && text) {
         try {
-            script = parseInputScript(*text, *name);
+            plan.script = parseInputScript(*text, *name);
         } catch (const UsageError& e) {
             pageEnded(2, 0, e.what());
             return 2;
         }
     }
-    const bool replaying = script.has_value();
-    PageRun run({.typedKeys = !replaying, .flatOut = pageFlatOut() != 0}, std::move(script));
-    startPlatform(run);
-    int status = 0;
-    try {
-        mainRoutine();
-    } catch (const ProcessEnd& end) {
-        status = end.status;
-    }
+    const bool replaying = plan.script.has_value();
+    const bool flatOut = pageFlatOut() != 0;
+    // Somebody watches a replay at normal speed: each wait as long as it was.
+    plan.holdsWaits = replaying && !flatOut;
+    PageHost host({.typedKeys = !replaying, .flatOut = flatOut});
+    const int status = runGame(host, plan);
     pageEnded(status, replaying, nullptr);
     return status;
 }

@@ -14,12 +14,6 @@ constexpr i16 kLastHoldStep = 65;  // the doors start closing after this step
 // The doors open a column a side a step until only their outer edges stand.
 constexpr i16 kOpenWidth = kDoorHalfWidth;
 
-// A row across the shaft, from wall to wall.
-void carLine(const Shaft& shaft, int y) {
-    moveTo(wallLeft(shaft), static_cast<i16>(y));
-    lineTo(wallRight(shaft), static_cast<i16>(y));
-}
-
 // The two wall pixels of a row.
 void carWalls(const Shaft& shaft, int y) {
     plotPoint(wallLeft(shaft), static_cast<i16>(y));
@@ -28,8 +22,7 @@ void carWalls(const Shaft& shaft, int y) {
 
 // A door edge: one column of the landing doors' height.
 void doorColumn(int x, int y0) {
-    moveTo(static_cast<i16>(x), static_cast<i16>(y0 + 9));
-    lineTo(static_cast<i16>(x), static_cast<i16>(y0 + 46));
+    drawLine(static_cast<i16>(x), static_cast<i16>(y0 + 9), static_cast<i16>(x), static_cast<i16>(y0 + 46));
 }
 
 // The end of a floor of travel: the car and whoever rides it are one floor on.
@@ -58,21 +51,21 @@ void travelUpStep(const Shaft& shaft) {
 
     setColor(Colour::black);
     if (s == 1)
-        carLine(shaft, y0 + 48);
+        drawCarRow(shaft, y0 + 48);
     else if (s <= 41)
         carWalls(shaft, y0 + 49 - s);
     else if (s <= 49)
-        carLine(shaft, y0 + 49 - s);
+        drawCarRow(shaft, y0 + 49 - s);
 
     setColor(Colour::lightCyan);
     if (s <= 4)
-        carLine(shaft, y0 + 4 - s);
+        drawCarRow(shaft, y0 + 4 - s);
     else if (s == 6)
-        carLine(shaft, y0 - 2);
+        drawCarRow(shaft, y0 - 2);
     else if (s >= 7 && s <= 46)
         carWalls(shaft, y0 + 4 - s);
     else if (s >= 47)
-        carLine(shaft, y0 + 4 - s);
+        drawCarRow(shaft, y0 + 4 - s);
 
     car.step = static_cast<i16>(s + 1);
     if (car.step > kTravelSteps) arrive(shaft, car, &Car::movingUp, -1);
@@ -84,21 +77,21 @@ void travelDownStep(const Shaft& shaft) {
 
     setColor(Colour::black);
     if (s <= 4)
-        carLine(shaft, y0 + 3 + s);
+        drawCarRow(shaft, y0 + 3 + s);
     else if (s <= 44)
         carWalls(shaft, y0 + 3 + s);
     else if (s == 45)
-        carLine(shaft, y0 + 48);
+        drawCarRow(shaft, y0 + 48);
     else if (s >= 47)
-        carLine(shaft, y0 + 3 + s);
+        drawCarRow(shaft, y0 + 3 + s);
 
     setColor(Colour::lightCyan);
     if (s >= 2 && s <= 9)
-        carLine(shaft, y0 + 48 + s);
+        drawCarRow(shaft, y0 + 48 + s);
     else if (s >= 10 && s <= 49)
         carWalls(shaft, y0 + 48 + s);
     else if (s == 50)
-        carLine(shaft, y0 + 98);
+        drawCarRow(shaft, y0 + 98);
 
     car.step = static_cast<i16>(s + 1);
     if (car.step > kTravelSteps) arrive(shaft, car, &Car::movingDown, +1);

@@ -24,10 +24,22 @@ struct Heading {
     i16 GameState::*extremeCall;  // the farthest hall call of this heading: lowest UP, highest DOWN
 };
 
-constexpr Heading kUp{+1,        &Car::headingUp,    &Car::movingUp, upCall,
-                      kTopFloor, Colour::lightGreen, drawUpLantern,  &GameState::lowestUpCall};
-constexpr Heading kDown{-1,           &Car::headingDown, &Car::movingDown, downCall,
-                        kBottomFloor, Colour::lightRed,  drawDownLantern,  &GameState::highestDownCall};
+constexpr Heading kUp{.towardTop = +1,
+                      .flag = &Car::headingUp,
+                      .moving = &Car::movingUp,
+                      .hallCall = upCall,
+                      .endFloor = kTopFloor,
+                      .lanternColour = Colour::lightGreen,
+                      .drawLantern = drawUpLantern,
+                      .extremeCall = &GameState::lowestUpCall};
+constexpr Heading kDown{.towardTop = -1,
+                        .flag = &Car::headingDown,
+                        .moving = &Car::movingDown,
+                        .hallCall = downCall,
+                        .endFloor = kBottomFloor,
+                        .lanternColour = Colour::lightRed,
+                        .drawLantern = drawDownLantern,
+                        .extremeCall = &GameState::highestDownCall};
 
 const Heading& opposite(const Heading& h) { return h.towardTop > 0 ? kDown : kUp; }
 

@@ -26,16 +26,6 @@ void eraseGuardAtLanding(const Shaft& s) {
              static_cast<i16>(game.guardY + 10));
 }
 
-// A hall call of the guard's floor, pressed only when it is not pending.
-void pressIfIdle(int column, void (*drawLamp)(i16, i16)) {
-    const i16 gf = game.guardFloor;
-    auto& flag = game.callTable[callRow(gf)][column];
-    if (flag != 0) return;
-    drawLamp(Colour::black, gf);
-    drawLamp(Colour::yellow, gf);
-    flag = 1;
-}
-
 // A way to another floor: the hall call for it, the floor that has no such
 // button, and the heading of a car that serves it.
 struct Way {
@@ -47,8 +37,16 @@ struct Way {
 constexpr Way kDown{downCall, kBottomFloor, drawDownCallLamp, &Car::headingDown};
 constexpr Way kUp{upCall, kTopFloor, drawUpCallLamp, &Car::headingUp};
 
+// Standing at the centre panel the guard presses its way's button, unless
+// the call is already pending.
 void press(const Way& way) {
-    if (game.guardX == kPanelX && game.guardFloor != way.noButtonOn) pressIfIdle(way.hallCall, way.drawLamp);
+    const i16 gf = game.guardFloor;
+    if (game.guardX != kPanelX || gf == way.noButtonOn) return;
+    auto& flag = game.callTable[callRow(gf)][way.hallCall];
+    if (flag != 0) return;
+    way.drawLamp(Colour::black, gf);
+    way.drawLamp(Colour::yellow, gf);
+    flag = 1;
 }
 
 void guardBoard(const Shaft& s) {
@@ -94,8 +92,7 @@ void blinkLamp() {
 
 void capture() {
     setColor(Colour::lightRed);
-    moveTo(game.guardX, static_cast<i16>(game.guardY - 3));
-    lineTo(game.playerX, static_cast<i16>(game.guardY - 3));
+    drawLine(game.guardX, static_cast<i16>(game.guardY - 3), game.playerX, static_cast<i16>(game.guardY - 3));
     delayMs(1000);
     losePrompt();
 }

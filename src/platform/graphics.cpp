@@ -39,8 +39,10 @@ void putPixel(int x, int y, uint8_t colour) {
 
 void noteDrawing() {
     ++theScreen.changes;
-    advanceVirtualNanos(kCallNanos + kPixelNanos * pixelsSinceLastCall);
+    // Counted before the clock moves: a replay may end the run right there.
+    const long pixels = pixelsSinceLastCall;
     pixelsSinceLastCall = 0;
+    advanceVirtualNanos(kCallNanos + kPixelNanos * pixels);
 }
 
 int16_t getMode() { return theState.mode; }

@@ -17,6 +17,11 @@ void setMode(int16_t mode);
 void setColor(int16_t colour);
 void moveTo(int16_t x, int16_t y);
 void lineTo(int16_t x, int16_t y);
+// A line from one point to another, the pen left at its end.
+inline void drawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+    moveTo(x0, y0);
+    lineTo(x1, y1);
+}
 void plotPoint(int16_t x, int16_t y);
 void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax);
 void drawEllipse(int16_t rx, int16_t ry);

@@ -15,6 +15,7 @@ constexpr int16_t kDesktopMode = 18;
 struct HostReport {
     long pictures = 0;               // pictures put on the display
     std::string presenter = "none";  // how they got there
+    std::string noDisplay;           // why no display could be had, when none could
 };
 
 class Host {
@@ -31,6 +32,10 @@ public:
     // A read must wait and the buffer is empty: push at least one keystroke,
     // or end the run by throwing ProcessEnd.
     virtual void awaitKeystroke(long read) = 0;
+    // A replay stands at a read that waited for its key as long as the
+    // recorded game did (the key then comes from the script). A host that
+    // nobody watches goes on at once.
+    virtual void holdWait(long /*read*/, int64_t /*realMicros*/) {}
     // Keep real time in step: return no earlier than the given virtual time.
     virtual void waitUntil(int64_t virtualMicros) = 0;
     // Drawing alone has carried virtual time past the alarm the host set

@@ -23,6 +23,7 @@ Buffer buffer;
 long reads = 0;
 Phase phase = Phase::betweenReads;
 std::function<void(long, Keystroke)> observer;
+bool waiting = false;  // the read in progress waits for its key
 
 Keystroke take() {
     const Keystroke k = buffer.slot[buffer.head];
@@ -57,16 +58,19 @@ bool pushKeystroke(Keystroke k) {
 
 int waitingKeystrokes() { return buffer.count; }
 long readsStarted() { return reads; }
+bool readWaits() { return waiting; }
 
 void resetKeyboard() {
     buffer = Buffer{};
     reads = 0;
+    waiting = false;
     phase = Phase::betweenReads;
 }
 
 void setKeystrokeObserver(std::function<void(long, Keystroke)> o) { observer = std::move(o); }
 
 Keystroke pollKey() {
+    waiting = false;
     beginRead();
     const Keystroke k = buffer.count ? take() : Keystroke{};
     phase = Phase::betweenReads;
@@ -74,6 +78,7 @@ Keystroke pollKey() {
 }
 
 Keystroke waitKey() {
+    waiting = true;
     const long read = beginRead();
     awaitOne(read);
     const Keystroke k = take();
@@ -82,6 +87,7 @@ Keystroke waitKey() {
 }
 
 void flushAndWaitKey() {
+    waiting = true;
     const long read = beginRead();
     buffer.count = 0;
     phase = Phase::inFlushingWait;

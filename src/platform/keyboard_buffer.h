@@ -14,6 +14,9 @@ constexpr int kKeyboardBufferSize = 15;
 bool pushKeystroke(Keystroke k);
 int waitingKeystrokes();
 long readsStarted();  // number of the read in progress or last done
+// Whether the read in progress waits for a key (the game stands at a
+// waiting screen) rather than only looking.
+bool readWaits();
 void resetKeyboard();
 
 // Called for every keystroke that enters the buffer, with the number of the

@@ -8,10 +8,15 @@
 constexpr int64_t kNoAlarm = std::numeric_limits<int64_t>::max();
 
 int64_t virtualMicros();
+int64_t virtualNanos();
 void advanceVirtualTime(int64_t micros);
 // Drawing's cost: may call Host::timeReached when it passes the alarm.
 void advanceVirtualNanos(int64_t nanos);
-void resetClock();
+void resetClock();  // time zero, no limit, no alarm
+
+// A replay of a run that was stopped between two reads ends where it was
+// stopped: the moment game time reaches `nanos` (ProcessEnd with status 0).
+void endRunAtVirtualNanos(int64_t nanos);
 // Host::timeReached is called once when drawing carries virtual time to or
 // past this; kNoAlarm disarms it. Pauses never ring it: they wait anyway.
 void setTimeAlarm(int64_t virtualMicros);

@@ -21,17 +21,12 @@ constexpr Label kFloorLabels[kFloors] = {
     {"7", 3.34}, {"6", 2.85}, {"5", 2.35}, {"4", 1.85}, {"3", 1.35}, {"2", 0.85}, {"1", 0.35},
 };
 
-void line(i16 x0, i16 y0, i16 x1, i16 y1) {
-    moveTo(x0, y0);
-    lineTo(x1, y1);
-}
-
 void drawFloor(i16 f) {
     const i16 y0 = floorY(f);
     const auto at = [y0](int dy) { return static_cast<i16>(y0 + dy); };
 
     setColor(Colour::lightGrey);
-    line(40, at(49), 600, at(49));
+    drawLine(40, at(49), 600, at(49));
     for (const Shaft* s : {&kLeftShaft, &kRightShaft}) fillLandingDoors(*s, f);
     for (const Shaft* s : {&kLeftShaft, &kRightShaft})  // the lanterns' housings
         fillRect(static_cast<i16>(s->car.lanternLeft - 1), static_cast<i16>(s->car.lanternLeft + 9), at(9), at(21));
@@ -48,7 +43,7 @@ void drawFloor(i16 f) {
     }
 
     setColor(Colour::black);
-    for (const Shaft* s : {&kLeftShaft, &kRightShaft}) line(s->doorX, at(9), s->doorX, at(46));
+    for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawLine(s->doorX, at(9), s->doorX, at(46));
 }
 
 }  // namespace
@@ -59,19 +54,19 @@ void clearScreen() {
 }
 
 void drawGemAt(i16 cx, i16 cy) {
-    line(static_cast<i16>(cx - 3), cy, static_cast<i16>(cx + 3), cy);
+    drawLine(static_cast<i16>(cx - 3), cy, static_cast<i16>(cx + 3), cy);
     constexpr int kHalfHeight[5] = {1, 2, 3, 2, 1};  // columns cx - 2 .. cx + 2
     for (int i = 0; i < 5; ++i) {
         const i16 x = static_cast<i16>(cx - 2 + i);
-        line(x, static_cast<i16>(cy - kHalfHeight[i]), x, static_cast<i16>(cy + kHalfHeight[i]));
+        drawLine(x, static_cast<i16>(cy - kHalfHeight[i]), x, static_cast<i16>(cy + kHalfHeight[i]));
     }
 }
 
 void drawBuilding() {
     setColor(Colour::lightGrey);
-    line(40, 0, 600, 0);
-    line(600, 0, 600, 349);
-    line(40, 0, 40, 299);  // stops at the floor line of floor index 5: the exit gap below
+    drawLine(40, 0, 600, 0);
+    drawLine(600, 0, 600, 349);
+    drawLine(40, 0, 40, 299);  // stops at the floor line of floor index 5: the exit gap below
 
     for (i16 f = 0; f < kFloors; ++f) drawFloor(f);
 

@@ -62,8 +62,8 @@ constexpr Segment kGuardLamp[3] = {{-1, -7, -1, -1}, {0, -7, 0, -1}, {1, -7, 1, 
 void drawSegments(const Segment* segments, int n, int16_t x, int16_t y) {
     for (int i = 0; i < n; ++i) {
         const Segment& s = segments[i];
-        moveTo(static_cast<int16_t>(x + s.x0), static_cast<int16_t>(y + s.y0));
-        lineTo(static_cast<int16_t>(x + s.x1), static_cast<int16_t>(y + s.y1));
+        drawLine(static_cast<int16_t>(x + s.x0), static_cast<int16_t>(y + s.y0), static_cast<int16_t>(x + s.x1),
+                 static_cast<int16_t>(y + s.y1));
     }
 }
 

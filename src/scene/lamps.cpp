@@ -16,19 +16,14 @@ void drawLamp(const Lamp& lamp, i16 colour, i16 floor) {
     fillRect(lamp.xmin, lamp.xmax, static_cast<i16>(y0 + lamp.top), static_cast<i16>(y0 + lamp.bottom));
 }
 
-void line(i16 x0, i16 y0, i16 x1, i16 y1) {
-    moveTo(x0, y0);
-    lineTo(x1, y1);
-}
-
 // A lantern arrow: four lines narrowing toward the apex, then the apex point.
 // `dir` is -1 for an arrow pointing up, +1 for one pointing down.
 void drawArrow(const Shaft& shaft, i16 colour, i16 baseY, int dir) {
     const i16 a = shaft.car.lanternLeft;
     setColor(colour);
     for (int i = 0; i < 4; ++i)
-        line(static_cast<i16>(a + i), static_cast<i16>(baseY + dir * i), static_cast<i16>(a + 8 - i),
-             static_cast<i16>(baseY + dir * i));
+        drawLine(static_cast<i16>(a + i), static_cast<i16>(baseY + dir * i), static_cast<i16>(a + 8 - i),
+                 static_cast<i16>(baseY + dir * i));
     plotPoint(static_cast<i16>(a + 4), static_cast<i16>(baseY + dir * 4));
 }
 

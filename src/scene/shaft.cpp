@@ -16,8 +16,9 @@ void drawCarAtRest(const Shaft& shaft, int16_t floor) {
     lineTo(xb, static_cast<int16_t>(y0 + 4));
     lineTo(xb, static_cast<int16_t>(y0 + 48));
     lineTo(xa, static_cast<int16_t>(y0 + 48));
-    for (int dy = 5; dy <= 7; ++dy) {
-        moveTo(xa, static_cast<int16_t>(y0 + dy));
-        lineTo(xb, static_cast<int16_t>(y0 + dy));
-    }
+    for (int dy = 5; dy <= 7; ++dy) drawCarRow(shaft, y0 + dy);
+}
+
+void drawCarRow(const Shaft& shaft, int y) {
+    drawLine(wallLeft(shaft), static_cast<int16_t>(y), wallRight(shaft), static_cast<int16_t>(y));
 }

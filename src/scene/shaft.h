@@ -82,6 +82,8 @@ inline int16_t wallRight(const Shaft& s) { return static_cast<int16_t>(s.doorX +
 void fillLandingDoors(const Shaft& shaft, int16_t floor);
 // A car standing at a floor: its outline and the three rows of its roof.
 void drawCarAtRest(const Shaft& shaft, int16_t floor);
+// A row of the screen across the shaft, from wall to wall, in the current colour.
+void drawCarRow(const Shaft& shaft, int y);
 
 inline const Shaft& otherShaft(const Shaft& s) { return &s == &kLeftShaft ? kRightShaft : kLeftShaft; }
 inline Car& carOf(const Shaft& s) { return game.*s.car.self; }

@@ -73,7 +73,10 @@ describe('the page plays the same ticks as the headless host', () => {
   }
 
   test('a recording picked in the page plays at normal speed to the same end', async () => {
-    const script = { name: 'short.keys', text: '1 SPACE\n2 SPACE\n+40 LEFT\n+20 UP\n+30 ESC\n+1 !\n+1 n\n+1 SPACE\n' };
+    // The instructions stood 300 ms; every other wait, none (a script with
+    // no WAIT line at all would hold each for a second).
+    const text = '1 SPACE\n2 WAIT 300\n2 SPACE\n+40 LEFT\n+20 UP\n+30 ESC\n+1 !\n+1 n\n+1 SPACE\n';
+    const script = { name: 'short.keys', text };
     const headless = onTheHeadlessHost(script);
     const page = await openPage(browser, server.url);
     const file = path.join(dir, script.name);
@@ -81,6 +84,13 @@ describe('the page plays the same ticks as the headless host', () => {
     const end = await waitForEnd(page);
     assert.deepEqual(end.result, { status: 0, replayed: true, problem: '' });
     assert.deepEqual(end.digest, headless.digest);
+  });
+
+  test('a replay that no longer shows what its recording saw stops, saying where', async () => {
+    const text = '1 SPACE\n2 SPACE\n50 CHECK 0123456789abcdef 0123456789abcdef\n+100 END\n';
+    const end = await replayed('flat-out', { name: 'diverging.keys', text });
+    assert.equal(end.result.status, 3);
+    assert.match(end.result.problem, /diverged/);
   });
 
   test('a recording that cannot be played is refused before the game starts, saying why', async () => {

@@ -3,9 +3,14 @@
 // with the window manager's close request.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its headers.
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "platform/screen.h"
+#include "screens/screens.h"
 #include "window_support.h"
 
 namespace {
@@ -13,69 +18,170 @@ namespace {
 using namespace std::chrono_literals;
 using namespace window_test;
 
-TEST(Window, ShowsTheBuildingAt4To3AndEndsWithStatus0WhenClosed) {
-    const VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb (" KELVORA_XVFB ") did not start";
-    Child game({KELVORA_BINARY},
-               environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}));
-    ASSERT_TRUE(game.started());
+// Both presenters show the same picture.
+class Presenter : public testing::TestWithParam<std::string> {};
 
-    Display* x = XOpenDisplay(display.name().c_str());
-    ASSERT_NE(x, nullptr);
-    std::optional<Window> window;
-    // Guard: the window is up in well under a second.
-    for (int tries = 0; tries < 200 && !window; ++tries) {
-        XSync(x, False);
-        window = findWindowNamed(x, DefaultRootWindow(x), "KELVORA");
-        if (!window) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(window) << "no window titled KELVORA";
-    XSetInputFocus(x, *window, RevertToParent, CurrentTime);
+TEST_P(Presenter, ShowsTheBuildingAt4To3AndEndsWithStatus0WhenClosed) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    GameWindow w({"--renderer", GetParam(), "--stats"}, err[1]);
+    ::close(err[1]);
+    ASSERT_EQ(w.problem(), "");
 
-    const std::string first = waitForBuilding(x, *window);
+    const std::string first = waitForBuilding(w.x, *w.window);
     EXPECT_EQ(first, "") << "at the window's first size";
 
     // Wider than 4:3: the picture keeps its shape between black bars.
-    XResizeWindow(x, *window, 900, 450);
-    XSync(x, False);
-    const std::string resized = waitForBuilding(x, *window);
+    XResizeWindow(w.x, *w.window, 900, 450);
+    XSync(w.x, False);
+    const std::string resized = waitForBuilding(w.x, *w.window);
     EXPECT_EQ(resized, "") << "in a 900 x 450 window";
 
-    askToClose(x, *window);
-    XCloseDisplay(x);
-    // Guard against a hang; closing takes a few milliseconds.
-    const std::optional<int> status = game.waitForExit(10000ms);
+    const std::optional<int> status = w.close();
     ASSERT_TRUE(status) << "still running after the close request";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+    EXPECT_TRUE(endedWithStatus0(status)) << describeStatus(*status);
+    const std::string stats = readUntilClosed(err[0]);
+    ::close(err[0]);
+    EXPECT_NE(stats.find("presenter " + GetParam()), std::string::npos) << stats;
 }
 
-TEST(Window, WithoutADisplayPrintsTheRefusalAndEndsWithStatus1) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    // No X display, and no Wayland compositor to fall back on: the runtime
-    // directory where one would have its socket is an empty one.
-    char runtime[] = "/tmp/kelvora-no-display-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
-    Child game({KELVORA_BINARY},
-               environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"},
-                               {std::string("XDG_RUNTIME_DIR=") + runtime}),
-               out[1]);
-    close(out[1]);
-    std::string printed;
-    char buffer[256];
-    pollfd p{out[0], POLLIN, 0};
-    // Guard: the refusal comes at once.
-    while (poll(&p, 1, 10000) == 1) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        printed.append(buffer, static_cast<size_t>(n));
+INSTANTIATE_TEST_SUITE_P(Window, Presenter, testing::Values("software", "gpu"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The colours of the title's block-letter cells in a picture: how many are
+// black, red (4), light red (12) or anything else.
+struct CellCount {
+    int black = 0, red = 0, lightRed = 0, other = 0;
+};
+
+TEST(Window, TheTitleLettersFormPassByPassBeforeTheyGlow) {
+    GameWindow w({});
+    ASSERT_EQ(w.problem(), "");
+    std::set<std::vector<int>> forming;  // distinct pictures of red cells among black ones
+    bool glowing = false;
+    // Guard: the letters form in about a second.
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (!glowing && std::chrono::steady_clock::now() < giveUp) {
+        const Picture pic = w.picture();
+        std::vector<int> cells;
+        CellCount n;
+        for (int i = 0; i < kTitleCellCount; ++i) {
+            const int c = screenColourAt(pic, (titleCells.xmin[i] + titleCells.xmax[i]) / 2.0,
+                                         (titleCells.ymin[i] + titleCells.ymax[i]) / 2.0);
+            cells.push_back(c);
+            ++(c == 0 ? n.black : c == 4 ? n.red : c == 12 ? n.lightRed : n.other);
+        }
+        if (n.lightRed > 0)
+            glowing = true;
+        else if (n.black > 0 && n.red > 0 && n.other == 0)
+            forming.insert(cells);
     }
-    close(out[0]);
-    const std::optional<int> status = game.waitForExit(10000ms);
-    rmdir(runtime);
-    ASSERT_TRUE(status) << "still running without a display";
-    EXPECT_EQ(printed, "Sorry, this program requires a 640 x 350 EGA graphics mode.\n");
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeStatus(*status);
+    EXPECT_TRUE(glowing) << "the letters never glowed light red";
+    // Twelve passes: a window that showed only the finished word would have none.
+    EXPECT_GE(forming.size(), 3u) << "pictures of the letters half formed";
+    EXPECT_TRUE(endedWithStatus0(w.close()));
+}
+
+// The recorded won game, stopped before the key that ends the cheer.
+std::string cheeringScript() {
+    std::ifstream in(KELVORA_TEST_DATA "/won_game.keys");
+    std::string script, line;
+    while (std::getline(in, line) && line.find(" n") == std::string::npos) script += line + "\n";
+    return script;
+}
+
+TEST(Window, AWonGameLeftCheeringShowsTheFigureInChangingColours) {
+    char path[] = "/tmp/kelvora-cheer-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string script = cheeringScript();
+    ASSERT_EQ(write(fd, script.data(), script.size()), ssize_t(script.size()));
+    ::close(fd);
+    GameWindow w({"--keys", path});
+    ASSERT_EQ(w.problem(), "");
+
+    // The box at the end of a game: a band between grey edges, blue when it
+    // is won, red when lost. Guard: the replay plays its three minutes of
+    // game at the game's own pace.
+    const auto boxBand = [](const Picture& pic) {
+        const bool edges = screenColourAt(pic, 233, 175) == 7 && screenColourAt(pic, 249, 175) == 7;
+        return edges ? screenColourAt(pic, 241, 175) : -1;
+    };
+    int band = -1;
+    const auto giveUp = std::chrono::steady_clock::now() + 600s;
+    while (band != 1 && band != 4 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(200ms);
+        band = boxBand(w.picture());
+    }
+    ASSERT_EQ(band, 1) << "no win box";
+
+    // The figure stands at the gap in the wall, head at (40, 330).
+    std::set<int> colours;
+    for (int grabs = 0; grabs < 200; ++grabs) {
+        const Picture pic = w.picture();
+        for (int y = 322; y <= 349; ++y)
+            for (int x = 32; x <= 48; ++x)
+                if (const int c = screenColourAt(pic, x, y); c >= 9) colours.insert(c);
+    }
+    unlink(path);
+    EXPECT_GE(colours.size(), 3u) << "the figure showed " << colours.size() << " of the colours 9 to 15";
+    EXPECT_TRUE(endedWithStatus0(w.close()));
+}
+
+// No display at all, and SDL's drivers that draw into memory asked for by
+// name, even with an X display there: nobody would see the game, so it
+// refuses as the PC without an EGA card did.
+TEST(Window, WithoutADisplayPrintsTheRefusalAndEndsWithStatus1) {
+    const struct {
+        const char* what;
+        const char* driver;  // SDL_VIDEODRIVER, or none
+        bool xDisplay;
+        const char* unreachable;  // DISPLAY when it names no server, or none
+        const char* cause;        // the line on stderr
+    } cases[] = {
+        {"no X display and no Wayland compositor", nullptr, false, nullptr,
+         "kelvora: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        {"DISPLAY names no server", nullptr, false, ":999", "kelvora: no display: cannot open ':999'\n"},
+        {"SDL_VIDEODRIVER=dummy", "dummy", true, nullptr,
+         "kelvora: no display: SDL's dummy driver shows nothing on a screen\n"},
+        {"SDL_VIDEODRIVER=offscreen", "offscreen", true, nullptr,
+         "kelvora: no display: SDL's offscreen driver shows nothing on a screen\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<VirtualDisplay> display;
+        if (c.xDisplay) {
+            display.emplace();
+            ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        }
+        int out[2], err[2];
+        ASSERT_EQ(pipe(out), 0);
+        ASSERT_EQ(pipe(err), 0);
+        // No Wayland compositor to fall back on: the runtime directory where
+        // one would have its socket is an empty one.
+        char runtime[] = "/tmp/kelvora-no-display-XXXXXX";
+        ASSERT_NE(mkdtemp(runtime), nullptr);
+        std::vector<std::string> added = {std::string("XDG_RUNTIME_DIR=") + runtime};
+        if (display) added.push_back("DISPLAY=" + display->name());
+        if (c.unreachable) added.push_back(std::string("DISPLAY=") + c.unreachable);
+        if (c.driver) added.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
+        Child game({KELVORA_BINARY},
+                   environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}, added), out[1],
+                   false, -1, err[1]);
+        close(out[1]);
+        close(err[1]);
+        const std::string printed = readUntilClosed(out[0]);
+        const std::string complaint = readUntilClosed(err[0]);
+        close(out[0]);
+        close(err[0]);
+        const std::optional<int> status = game.waitForExit(10000ms);
+        rmdir(runtime);
+        ASSERT_TRUE(status) << "still running without a display";
+        EXPECT_EQ(printed, "Sorry, this program requires a 640 x 350 EGA graphics mode.\n");
+        // The cause in one line, and no library's noise.
+        EXPECT_EQ(complaint, c.cause);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeStatus(*status);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 // Include after GoogleTest: Xlib's macros (None, Bool, Status) would break its headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -23,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/screen.h"
 
 extern char** environ;
 
@@ -51,8 +54,9 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
 class Child {
 public:
     // stdoutFd: where the child's standard output goes (-1: this process's).
+    // stderrFd: where its standard error goes (-1: this process's).
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd = -1,
-          bool quiet = false, int keepFd = -1) {
+          bool quiet = false, int keepFd = -1, int stderrFd = -1) {
         // Made before forking: the child only calls what is safe after a fork.
         std::vector<char*> args, envp;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -62,6 +66,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
+            if (stderrFd >= 0) dup2(stderrFd, STDERR_FILENO);
             if (quiet) {
                 const int null = open("/dev/null", O_WRONLY);
                 dup2(null, STDOUT_FILENO);
@@ -83,6 +88,15 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // The raw wait status if the child has ended by now.
+    std::optional<int> exited() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+        pid_ = -1;
+        return status;
+    }
 
     // The raw wait status once the child has ended, or nothing if it is still
     // running after `guard` (a guard against a hang, not a time limit on the
@@ -120,11 +134,11 @@ inline std::string describeStatus(int status) {
 // ready to take clients.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    explicit VirtualDisplay(const std::string& screen = "1280x1024x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         server_.emplace(std::vector<std::string>{KELVORA_XVFB, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                 "1280x1024x24", "-nolisten", "tcp"},
+                                                 screen, "-nolisten", "tcp"},
                         environmentWith({}, {}), -1, true, fds[1]);
         close(fds[1]);
         std::string number;
@@ -152,6 +166,12 @@ private:
 };
 
 // ---- the window and its picture ----------------------------------------
+
+// Windows come and go while a test walks the tree of them (the game opens a
+// hidden one for a moment to ask about the graphics driver): a question about
+// one that has just gone is no failure. Xlib's own handler would end the test
+// process and leave the game running.
+inline const bool kXErrorsIgnored = (XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }), true);
 
 struct Rgb {
     int r, g, b;
@@ -181,6 +201,32 @@ inline std::optional<Window> findWindowNamed(Display* d, Window w, const char* t
     return found;
 }
 
+// The program's window once it is on the screen; the tries are a guard
+// against a hang, the window being up in well under a second.
+inline std::optional<Window> waitForWindow(Display* d, const char* title = "KELVORA") {
+    std::optional<Window> window;
+    for (int tries = 0; tries < 200 && !window; ++tries) {
+        XSync(d, False);
+        window = findWindowNamed(d, DefaultRootWindow(d), title);
+        if (!window) std::this_thread::sleep_for(50ms);
+    }
+    return window;
+}
+
+// Everything a pipe's writers wrote until they closed it; the wait for each
+// chunk is a guard against a hang.
+inline std::string readUntilClosed(int fd) {
+    std::string text;
+    char buffer[256];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 10000) == 1) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
 inline Picture grab(Display* d, Window w) {
     Picture pic;
     XWindowAttributes a;
@@ -208,19 +254,62 @@ inline Picture grab(Display* d, Window w) {
     return pic;
 }
 
-inline void typeKey(Display* d, Window w, KeySym sym) {
-    for (const int type : {KeyPress, KeyRelease}) {
-        XEvent e{};
-        e.xkey.type = type;
-        e.xkey.display = d;
-        e.xkey.window = w;
-        e.xkey.root = DefaultRootWindow(d);
-        e.xkey.subwindow = None;
-        e.xkey.time = CurrentTime;
-        e.xkey.same_screen = True;
-        e.xkey.keycode = XKeysymToKeycode(d, sym);
-        XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+// The viewable window that process `pid` made (SDL names its windows'
+// process in _NET_WM_PID), found among the windows titled `title`.
+inline std::optional<Window> findWindowOf(Display* d, Window w, const char* title, pid_t pid) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        const bool match = std::strcmp(name, title) == 0;
+        XFree(name);
+        XWindowAttributes a;
+        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            const Atom wmPid = XInternAtom(d, "_NET_WM_PID", False);
+            bool mine = false;
+            if (XGetWindowProperty(d, w, wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                    Success &&
+                data) {
+                mine = count == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+                XFree(data);
+            }
+            if (mine) return w;
+        }
     }
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    std::optional<Window> found;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i) found = findWindowOf(d, children[i], title, pid);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+inline void sendKey(Display* d, Window w, KeySym sym, int type, unsigned modifiers) {
+    XEvent e{};
+    e.xkey.type = type;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.subwindow = None;
+    e.xkey.time = CurrentTime;
+    e.xkey.same_screen = True;
+    e.xkey.state = modifiers;
+    e.xkey.keycode = XKeysymToKeycode(d, sym);
+    XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+}
+
+// A key pressed and let go; with `shifted`, Shift held down round it (the
+// key's keysym is then the unshifted one: XK_1 for '!').
+inline void typeKey(Display* d, Window w, KeySym sym, bool shifted = false) {
+    if (shifted) sendKey(d, w, XK_Shift_L, KeyPress, 0);
+    const unsigned state = shifted ? ShiftMask : 0;
+    sendKey(d, w, sym, KeyPress, state);
+    sendKey(d, w, sym, KeyRelease, state);
+    if (shifted) sendKey(d, w, XK_Shift_L, KeyRelease, ShiftMask);
     XFlush(d);
 }
 
@@ -287,6 +376,28 @@ inline std::vector<Run> runsOf(const std::vector<double>& profile, double thresh
 }
 
 inline int nearest(double v) { return static_cast<int>(std::lround(v)); }
+
+// The colour the window shows at the centre of screen pixel (x, y), as
+// 0xRRGGBB; 0xFFFFFFFF when it cannot be had.
+inline uint32_t windowColourAt(Display* d, Window w, double x, double y) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.width < 64 || a.height < 64) return 0xFFFFFFFF;
+    const Placement at = expectedPlacement(a.width, a.height);
+    XImage* image = XGetImage(d, w, nearest(at.x(x)), nearest(at.y(y)), 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFF;
+    const unsigned long v = XGetPixel(image, 0, 0);
+    const auto channel = [&](unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<uint32_t>(((v >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    const uint32_t rgb = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+    XDestroyImage(image);
+    return rgb;
+}
 
 // Empty when the picture shows the building where it belongs, else what is wrong.
 inline std::string buildingProblem(const Picture& pic) {
@@ -372,6 +483,80 @@ inline std::string waitForBuilding(Display* d, Window w) {
         std::this_thread::sleep_for(100ms);
     }
     return problem;
+}
+
+// ---- the program in its window ----------------------------------------
+
+// The palette index a window pixel shows, or -1 for a blend of two.
+inline int paletteIndexOf(Rgb c) {
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t p = kEgaPalette[i];
+        if (std::abs(c.r - int(p >> 16)) < 8 && std::abs(c.g - int((p >> 8) & 0xFF)) < 8 &&
+            std::abs(c.b - int(p & 0xFF)) < 8)
+            return i;
+    }
+    return -1;
+}
+
+// The palette index shown at the middle of screen pixel (x, y).
+inline int screenColourAt(const Picture& pic, double x, double y) {
+    const Placement at = expectedPlacement(pic.width, pic.height);
+    return paletteIndexOf(pic.at(nearest(at.x(x)), nearest(at.y(y))));
+}
+
+// The program on a display of its own, its window found; with a window
+// manager when the test needs one (fullscreen, minimising).
+struct GameWindow {
+    VirtualDisplay display;
+    std::optional<Child> windowManager;
+    std::optional<Child> game;
+    Display* x = nullptr;
+    std::optional<Window> window;
+
+    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false) {
+        if (display.name().empty()) return;
+        if (managed) {
+            windowManager.emplace(std::vector<std::string>{KELVORA_OPENBOX},
+                                  environmentWith({}, {"DISPLAY=" + display.name()}), -1, true);
+            waitForWindowManager();
+        }
+        args.insert(args.begin(), KELVORA_BINARY);
+        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}), -1,
+                     false, -1, stderrFd);
+        x = XOpenDisplay(display.name().c_str());
+        if (x) window = waitForWindow(x);
+        if (window) XSetInputFocus(x, *window, RevertToParent, CurrentTime);
+    }
+    ~GameWindow() {
+        if (x) XCloseDisplay(x);
+    }
+    // Openbox says it manages the screen by owning WM_S0. The tries are a
+    // guard against a hang; it starts in a fraction of a second.
+    void waitForWindowManager() {
+        Display* d = XOpenDisplay(display.name().c_str());
+        if (!d) return;
+        const Atom owner = XInternAtom(d, "WM_S0", False);
+        for (int tries = 0; tries < 200 && XGetSelectionOwner(d, owner) == 0; ++tries)
+            std::this_thread::sleep_for(25ms);
+        XCloseDisplay(d);
+    }
+    std::string problem() const {
+        if (display.name().empty()) return "Xvfb (" KELVORA_XVFB ") did not start";
+        if (!x) return "cannot open display " + display.name();
+        if (!window) return "no window titled KELVORA";
+        return "";
+    }
+    Picture picture() const { return grab(x, *window); }
+    // Closed the way a desktop closes it: the wait status.
+    std::optional<int> close() {
+        askToClose(x, *window);
+        // Guard against a hang; closing takes a few milliseconds.
+        return game->waitForExit(10000ms);
+    }
+};
+
+inline bool endedWithStatus0(const std::optional<int>& status) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 }  // namespace window_test

@@ -8,9 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/scaler.h"
 #include "platform/host/screen_changes.h"
 #include "platform/host/window_options.h"
 #include "platform/screen.h"
+
+// The picture's shape and how it is enlarged, as the command line chose.
+struct PictureStyle {
+    Proportion proportion;
+    ScaleMode mode;
+};
+inline PictureStyle pictureStyle(const WindowOptions& o) {
+    return {o.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels,
+            o.integerScaling ? ScaleMode::integer : ScaleMode::smooth};
+}
 
 class Presenter {
 public:
@@ -28,8 +39,8 @@ public:
 
 // In the processor: our own scaler into SDL's window surface, only the rows
 // that changed sent to the display (shared memory on X11, no OpenGL).
-std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, PixelShape shape);
+std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, PictureStyle style);
 // SDL's accelerated renderer, for a real graphics card. `gpuName` is what the
 // graphics driver calls itself.
-std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, SDL_Renderer* renderer, PixelShape shape,
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, SDL_Renderer* renderer, PictureStyle style,
                                                  std::string gpuName);

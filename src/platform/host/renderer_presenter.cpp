@@ -23,8 +23,8 @@ uint32_t chooseTextureFormat(const SDL_RendererInfo& info) {
 
 class RendererPresenter : public Presenter {
 public:
-    RendererPresenter(SDL_Window* window, SDL_Renderer* renderer, PixelShape shape, std::string gpuName)
-        : window_(window), renderer_(renderer), shape_(shape), gpuName_(std::move(gpuName)) {}
+    RendererPresenter(SDL_Window* window, SDL_Renderer* renderer, PictureStyle style, std::string gpuName)
+        : window_(window), renderer_(renderer), style_(style), gpuName_(std::move(gpuName)) {}
     ~RendererPresenter() override {
         dropTextures();
         SDL_DestroyRenderer(renderer_);
@@ -44,8 +44,7 @@ public:
     bool resized() override {
         int outW = 0, outH = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW < 1 || outH < 1) return true;
-        const PictureLayout layout = layOutPicture(
-            outW, outH, shape_ == PixelShape::monitor ? kMonitorProportion : kSquarePixels, ScaleMode::smooth);
+        const PictureLayout layout = layOutPicture(outW, outH, style_.proportion, style_.mode);
         const PixelRect& p = layout.picture;
         picture_ = {p.x, p.y, p.w, p.h};
         int sx = layout.scaleX, sy = layout.scaleY;
@@ -140,7 +139,7 @@ private:
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    PixelShape shape_;
+    PictureStyle style_;
     std::string gpuName_;
     SDL_Texture* screen_ = nullptr;  // 640 x 350, the screen's own pixels
     SDL_Texture* scaled_ = nullptr;  // the screen blown up by whole numbers
@@ -154,9 +153,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, SDL_Renderer* renderer, PixelShape shape,
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, SDL_Renderer* renderer, PictureStyle style,
                                                  std::string gpuName) {
-    auto presenter = std::make_unique<RendererPresenter>(window, renderer, shape, std::move(gpuName));
+    auto presenter = std::make_unique<RendererPresenter>(window, renderer, style, std::move(gpuName));
     if (!presenter->open()) return nullptr;
     return presenter;
 }

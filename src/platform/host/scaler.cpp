@@ -47,23 +47,17 @@ PictureLayout integerLayout(int windowWidth, int windowHeight, Proportion p) {
     return {{(windowWidth - w) / 2, (windowHeight - h) / 2, w, h}, sx, sy};
 }
 
-// One output byte from two, b weighing q / 256; every 8-bit channel of a
-// 32-bit pixel at once, each in a 16-bit lane of its own that its largest
-// sum, 255 * 256 + 128, cannot overflow.
-inline uint32_t mixPixel(uint32_t a, uint32_t b, uint32_t q) {
-    constexpr uint32_t kLanes = 0x00FF00FF, kHalf = 0x00800080;
-    const uint32_t p = 256 - q;
-    const uint32_t even = (((a & kLanes) * p + (b & kLanes) * q + kHalf) >> 8) & kLanes;
-    const uint32_t odd = ((a >> 8 & kLanes) * p + (b >> 8 & kLanes) * q + kHalf) & ~kLanes;
-    return even | odd;
-}
-
-// The same for two pixels side by side.
-inline uint64_t mixPixelPair(uint64_t a, uint64_t b, uint64_t q) {
-    constexpr uint64_t kLanes = 0x00FF00FF00FF00FF, kHalf = 0x0080008000800080;
-    const uint64_t p = 256 - q;
-    const uint64_t even = (((a & kLanes) * p + (b & kLanes) * q + kHalf) >> 8) & kLanes;
-    const uint64_t odd = ((a >> 8 & kLanes) * p + (b >> 8 & kLanes) * q + kHalf) & ~kLanes;
+// One output byte from two, b weighing q / 256, for every 8-bit channel of a
+// 32-bit pixel, or of two pixels side by side in 64 bits, at once: each
+// channel in a 16-bit lane of its own that its largest sum, 255 * 256 + 128,
+// cannot overflow.
+template <class Pixels>
+inline Pixels mixPixels(Pixels a, Pixels b, Pixels q) {
+    constexpr Pixels kOnes = static_cast<Pixels>(~Pixels{0}) / 0xFFFF;  // 1 in every 16-bit lane
+    constexpr Pixels kLanes = kOnes * 0xFF, kHalf = kOnes * 0x80;
+    const Pixels p = 256 - q;
+    const Pixels even = (((a & kLanes) * p + (b & kLanes) * q + kHalf) >> 8) & kLanes;
+    const Pixels odd = ((a >> 8 & kLanes) * p + (b >> 8 & kLanes) * q + kHalf) & ~kLanes;
     return even | odd;
 }
 
@@ -138,7 +132,7 @@ void Scaler::scaleAcross(const SoftwareScreen& screen, int row, int from, int to
     for (int x = from; x <= to; ++x) {
         const Mix& m = columns_[x];
         const uint32_t a = pixels[m.first];
-        out[x] = m.weight ? mixPixel(a, pixels[m.second], m.weight) : a;
+        out[x] = m.weight ? mixPixels<uint32_t>(a, pixels[m.second], m.weight) : a;
     }
 }
 
@@ -157,11 +151,11 @@ void Scaler::scaleDown(int outputRow, int from, int to, unsigned char* window, i
         uint64_t two[2];
         std::memcpy(&two[0], a + x, 8);
         std::memcpy(&two[1], b + x, 8);
-        const uint64_t mixed = mixPixelPair(two[0], two[1], m.weight);
+        const uint64_t mixed = mixPixels<uint64_t>(two[0], two[1], m.weight);
         std::memcpy(out + 4 * x, &mixed, 8);
     }
     if (x <= to) {
-        const uint32_t mixed = mixPixel(a[x], b[x], m.weight);
+        const uint32_t mixed = mixPixels<uint32_t>(a[x], b[x], m.weight);
         std::memcpy(out + 4 * x, &mixed, 4);
     }
 }

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host/gpu_probe.h"
 #include "platform/host/key_map.h"
 #include "platform/host/pacer.h"
 #include "platform/host/presenter.h"
@@ -19,6 +19,7 @@
 #include "platform/host/screen_changes.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
+#include "platform/host/window_icon.h"
 #include "platform/host/window_options.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
@@ -42,44 +43,15 @@ int64_t nowMicros() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string lowerCase(const char* text) {
-    std::string s = text;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// SDL falls back on drivers that draw into memory when no display answers;
-// nobody would see the game there. They count only when asked for by name.
+// Drivers that draw into memory show nobody the game: one of them, whether
+// SDL fell back on it or SDL_VIDEODRIVER asked for it, is no display, and the
+// game refuses as it does without one rather than run unseen for ever.
 bool showsOnAScreen() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
-    const bool offscreen = SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
-                           SDL_strcasecmp(driver, "evdev") == 0;
-    if (!offscreen) return true;
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && lowerCase(asked).find(lowerCase(driver)) != std::string::npos;
-}
-
-// What the OpenGL driver behind a renderer calls itself, or "" for none.
-std::string glRendererName(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "";
-    const std::string driver = info.name;
-    if (driver.rfind("opengl", 0) != 0) return driver;  // not OpenGL: the driver's own name
-    using GetString = const unsigned char*(SDLCALL*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    return name ? reinterpret_cast<const char*>(name) : driver;
-}
-
-// Drivers that rasterise on the processor: through them a present costs far
-// more than our own scaler does.
-bool drawsInSoftware(const std::string& gpuName) {
-    const std::string name = lowerCase(gpuName.c_str());
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
-        if (name.find(software) != std::string::npos) return true;
-    return false;
+    for (const char* unseen : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, unseen) == 0) return false;
+    return true;
 }
 
 // A picture a refresh of the display the window is on; 60 Hz when it does
@@ -104,6 +76,7 @@ public:
     void modeChanged(int16_t mode) override;
     void beforeRead(long read) override;
     void awaitKeystroke(long read) override;
+    void holdWait(long read, int64_t realMicros) override;
     void waitUntil(int64_t virtualMicros) override;
     void timeReached(int64_t virtualMicros) override;
     HostReport report() const override;
@@ -123,9 +96,19 @@ private:
     bool pictureWaiting() const;
     void present(int64_t now);
     void armFrameAlarm();
+    // The window's own keys (fullscreen, pause, a replay's ESC and Space):
+    // true when the event was one and goes no further.
+    bool windowKey(const SDL_Event& event);
+    void toggleFullscreen();
+    bool frozen() const { return pausedByKey_ || minimised_ || (options_.pauseWhenInactive && unfocused_); }
+    // While frozen the game's time does not run and the host sleeps;
+    // returns how long it stood.
+    int64_t holdWhileFrozen();
+    void showIcon();
 
     WindowOptions options_;
     bool videoUp_ = false;
+    bool drawOnGpu_ = false;  // through SDL's accelerated renderer rather than our scaler
     bool shown_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
@@ -137,6 +120,12 @@ private:
     int64_t nextFrameAt_ = 0;      // no new picture before this
     int64_t lastPump_ = 0;
 
+    bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
+    bool minimised_ = false;    // minimised or hidden by the desktop
+    bool unfocused_ = false;
+    bool swallowText_ = false;  // the text of a key the window took for itself
+    std::string noDisplay_;     // why displayAvailable() said no
+
     Pacer pacer_;
     KeyboardFeed keys_;
 };
@@ -144,7 +133,7 @@ private:
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
-    : options_(options), keys_([this](Keystroke k) {
+    : options_(options), drawOnGpu_(options.renderer == RendererChoice::gpu), keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
       }) {}
 
@@ -165,15 +154,37 @@ bool SdlHost::displayAvailable() {
     // The window surface is the window's own pixels, not a texture behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!videoUp_) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // Left to itself, SDL tries Wayland after X11, and Wayland's library
+        // prints its complaints on stderr.
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        const bool driverAsked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+        if (!driverAsked && !(wayland && *wayland)) {
+            if (!(x11 && *x11)) {
+                noDisplay_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
+        if (options_.renderer == RendererChoice::automatic) {
+            const std::string gpu = probeAcceleratedRenderer();
+            drawOnGpu_ = !gpu.empty() && !drawsInSoftware(gpu);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            noDisplay_ =
+                !driverAsked && !(wayland && *wayland) ? "cannot open '" + std::string(x11) + "'" : SDL_GetError();
+            return false;
+        }
         videoUp_ = true;
         if (!showsOnAScreen()) {
+            noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             videoUp_ = false;
             return false;
         }
     }
     if (openWindow()) return true;
+    noDisplay_ = std::string("no window: ") + SDL_GetError();
     closeWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoUp_ = false;
@@ -182,34 +193,34 @@ bool SdlHost::displayAvailable() {
 
 bool SdlHost::openWindow() {
     const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
-    int times = 1;
+    int times = options_.scale;
     SDL_Rect desk;
-    if (SDL_GetDisplayUsableBounds(0, &desk) == 0)
-        while (p.width * (times + 1) <= desk.w * kDesktopShare && p.height * (times + 1) <= desk.h * kDesktopShare)
-            ++times;
+    if (times == 0) {
+        times = 1;
+        if (SDL_GetDisplayUsableBounds(0, &desk) == 0)
+            while (p.width * (times + 1) <= desk.w * kDesktopShare && p.height * (times + 1) <= desk.h * kDesktopShare)
+                ++times;
+    }
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("KELVORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, p.width * times,
-                               p.height * times, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               p.height * times, flags);
     if (!window_) return false;
-    SDL_SetWindowMinimumSize(window_, p.width / 2, p.height / 2);
+    showIcon();
     return choosePresenter();
 }
 
 // The graphics card when there is a real one; our own scaler otherwise, or
 // as asked on the command line.
 bool SdlHost::choosePresenter() {
-    if (options_.renderer != RendererChoice::software) {
+    if (drawOnGpu_) {
         SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (renderer) {
-            const std::string gpu = glRendererName(renderer);
-            if (options_.renderer == RendererChoice::gpu || !drawsInSoftware(gpu)) {
-                presenter_ = makeRendererPresenter(window_, renderer, options_.shape, gpu);
-                if (presenter_) return true;
-            } else {
-                SDL_DestroyRenderer(renderer);
-            }
+            presenter_ = makeRendererPresenter(window_, renderer, pictureStyle(options_), rendererName(renderer));
+            if (presenter_) return true;
         }
     }
-    presenter_ = makeSurfacePresenter(window_, options_.shape);
+    presenter_ = makeSurfacePresenter(window_, pictureStyle(options_));
     return presenter_ != nullptr;
 }
 
@@ -229,6 +240,10 @@ void SdlHost::modeChanged(int16_t mode) {
     }
     if (!window_ && !displayAvailable()) return;
     SDL_ShowWindow(window_);
+    // Set once the window is mapped: a hint set before, X11 window managers
+    // never hear of.
+    const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    SDL_SetWindowMinimumSize(window_, p.width / 2, p.height / 2);
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     shown_ = true;
@@ -238,6 +253,8 @@ void SdlHost::modeChanged(int16_t mode) {
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
     present(now);
+    // The title draws its letters before it first reads the keyboard.
+    armFrameAlarm();
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -256,12 +273,25 @@ void SdlHost::handle(const SDL_Event& event) {
                     wholeWanted_ = true;
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimised_ = false;
                     wholeWanted_ = true;
                     break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    wholeWanted_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimised_ = true;
                     keys_.releaseAll();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    unfocused_ = true;
+                    keys_.releaseAll();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    unfocused_ = false;
                     break;
                 default:
                     break;
@@ -275,11 +305,76 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
-            if (shown_) keys_.handle(event, nowMicros());
+            if (shown_ && !windowKey(event)) keys_.handle(event, nowMicros());
             break;
         default:
             break;
     }
+}
+
+bool SdlHost::windowKey(const SDL_Event& event) {
+    if (event.type == SDL_TEXTINPUT) {
+        const bool swallow = swallowText_ || pausedByKey_;
+        swallowText_ = false;
+        return swallow;
+    }
+    const SDL_Keysym& key = event.key.keysym;
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    const bool fullscreenKey = key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER));
+    const bool pauseKey = key.sym == SDLK_PAUSE || (!options_.typedKeys && key.sym == SDLK_SPACE);
+    if (event.type == SDL_KEYUP) return fullscreenKey || pauseKey;
+    swallowText_ = false;
+    if (fullscreenKey) {
+        if (!event.key.repeat) toggleFullscreen();
+        return true;
+    }
+    if (pausedByKey_) {
+        // The key that ends a pause goes no further, as on a PC.
+        const bool modifierOnly = key.sym == SDLK_LSHIFT || key.sym == SDLK_RSHIFT || key.sym == SDLK_LCTRL ||
+                                  key.sym == SDLK_RCTRL || key.sym == SDLK_LALT || key.sym == SDLK_RALT;
+        if (!modifierOnly && !event.key.repeat) pausedByKey_ = false;
+        swallowText_ = true;
+        return true;
+    }
+    if (pauseKey) {
+        pausedByKey_ = true;
+        keys_.releaseAll();
+        return true;
+    }
+    if (!options_.typedKeys && key.sym == SDLK_ESCAPE) throw ProcessEnd{0};  // a replay ends
+    return false;
+}
+
+void SdlHost::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (presenter_) presenter_->resized();
+    wholeWanted_ = true;
+}
+
+int64_t SdlHost::holdWhileFrozen() {
+    if (!frozen()) return 0;
+    const int64_t start = nowMicros();
+    keys_.releaseAll();
+    SDL_SetWindowTitle(window_, "KELVORA (paused)");
+    while (frozen()) {
+        endRunIfSignalled();
+        if (pictureWaiting()) present(nowMicros());  // uncovered or resized while paused
+        waitForEvents(nowMicros() + kLongestWaitMs * 1000);
+    }
+    SDL_SetWindowTitle(window_, "KELVORA");
+    const int64_t stood = nowMicros() - start;
+    pacer_.standStill(stood);
+    return stood;
+}
+
+void SdlHost::showIcon() {
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+                                           kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void SdlHost::handlePendingEvents() {
@@ -359,23 +454,43 @@ void SdlHost::awaitKeystroke(long) {
     armFrameAlarm();
 }
 
+// The waiting screen stays up as long as it did when the game was recorded;
+// a pause in between does not count.
+void SdlHost::holdWait(long, int64_t realMicros) {
+    const int64_t start = nowMicros();
+    int64_t until = start + realMicros, paused = 0;
+    for (;;) {
+        endRunIfSignalled();
+        const int64_t stood = holdWhileFrozen();
+        paused += stood;
+        until += stood;
+        const int64_t now = nowMicros();
+        catchUp(now);
+        if (now >= until && !pictureWaiting()) break;
+        waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
+    }
+    pacer_.standStill(nowMicros() - start - paused);
+    armFrameAlarm();
+}
+
 void SdlHost::waitUntil(int64_t virtualTime) {
     endRunIfSignalled();
     int64_t now = nowMicros();
     pumpEventsIfDue(now);
-    const int64_t due = pacer_.dueAt(virtualTime, now);
     for (;;) {
+        holdWhileFrozen();
+        now = nowMicros();
+        const int64_t due = pacer_.dueAt(virtualTime, now);
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
         int64_t wake = std::min(due, keys_.nextRepeatAt());
         if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
         waitForEvents(wake);
         endRunIfSignalled();
-        now = nowMicros();
     }
     armFrameAlarm();
 }
 
-HostReport SdlHost::report() const { return {pictures_, presenter_ ? presenter_->name() : "none"}; }
+HostReport SdlHost::report() const { return {pictures_, presenter_ ? presenter_->name() : "none", noDisplay_}; }
 
 std::unique_ptr<Host> makeWindowHost(const WindowOptions& options) { return std::make_unique<SdlHost>(options); }

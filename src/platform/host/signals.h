@@ -1,7 +1,15 @@
-// SIGINT and SIGTERM end the run cleanly: the handler only notes the signal,
-// and the host ends the run at its next wait or read.
+// The signals that end a run as a closed window does: SIGINT, SIGTERM,
+// SIGHUP (the terminal went away), SIGQUIT, and SIGPIPE and SIGXFSZ, which
+// a write raises when an output's reader has gone or the file size limit is
+// reached. The handler only notes the first; the host ends the run at its
+// next wait or read, with status 128 + the signal's number. A signal that was
+// ignored when the program started (nohup, a background job) stays ignored.
 #pragma once
 
 void installSignalHandlers();
-int pendingSignal();       // 0 when none arrived
 void endRunIfSignalled();  // throws ProcessEnd{128 + signal}
+
+// A write failed with the error that comes with this signal (EPIPE with
+// SIGPIPE, EFBIG with SIGXFSZ): the run ends for the write error, which is
+// reported with its file, not for the signal.
+void forgetSignalOfWrite(int signal);

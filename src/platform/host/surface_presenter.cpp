@@ -10,8 +10,7 @@ namespace {
 
 class SurfacePresenter : public Presenter {
 public:
-    SurfacePresenter(SDL_Window* window, PixelShape shape)
-        : window_(window), proportion_(shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels) {}
+    SurfacePresenter(SDL_Window* window, PictureStyle style) : window_(window), style_(style) {}
 
     bool resized() override {
         // The old surface is gone with the old size; the next show takes the new one.
@@ -52,7 +51,7 @@ private:
             palette_[i] = SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                                      static_cast<Uint8>(rgb));
         }
-        scaler_.emplace(surface_->w, surface_->h, proportion_, ScaleMode::smooth);
+        scaler_.emplace(surface_->w, surface_->h, style_.proportion, style_.mode);
         drawn_ = false;
         return true;
     }
@@ -61,7 +60,7 @@ private:
     }
 
     SDL_Window* window_;
-    Proportion proportion_;
+    PictureStyle style_;
     SDL_Surface* surface_ = nullptr;  // SDL's, valid until the window's size changes
     std::optional<Scaler> scaler_;
     uint32_t palette_[16] = {};
@@ -71,6 +70,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, PixelShape shape) {
-    return std::make_unique<SurfacePresenter>(window, shape);
+std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, PictureStyle style) {
+    return std::make_unique<SurfacePresenter>(window, style);
 }

@@ -117,6 +117,12 @@ void WebHost::pauseWhileHidden() {
     pacer_.standStill(paused);
 }
 
+void WebHost::stoodSince(int64_t start, int64_t pausedBefore) {
+    present();
+    pacer_.standStill(nowMicros() - start - (pausedMicros_ - pausedBefore));
+    armFrameAlarm();
+}
+
 void WebHost::awaitKeystroke(long) {
     const int64_t start = nowMicros();
     const int64_t pausedBefore = pausedMicros_;
@@ -126,11 +132,21 @@ void WebHost::awaitKeystroke(long) {
         sleepUntil(keys_.nextRepeatAt());
     }
     // The picture the game waits with is on the page before it gets its key.
-    present();
-    // The time the game stood waiting for a key is not time it has to make
-    // up (and the time it stood paused has been put aside already).
-    pacer_.standStill(nowMicros() - start - (pausedMicros_ - pausedBefore));
-    armFrameAlarm();
+    stoodSince(start, pausedBefore);
+}
+
+void WebHost::holdWait(long, int64_t realMicros) {
+    const int64_t start = nowMicros();
+    const int64_t pausedBefore = pausedMicros_;
+    for (;;) {
+        // A pause does not count as part of the wait.
+        const int64_t until = start + realMicros + (pausedMicros_ - pausedBefore);
+        const int64_t now = nowMicros();
+        keys_.repeatDue(now);
+        if (now >= until) break;
+        sleepUntil(std::min(until, keys_.nextRepeatAt()));
+    }
+    stoodSince(start, pausedBefore);
 }
 
 void WebHost::waitUntil(int64_t virtualTime) {

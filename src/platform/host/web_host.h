@@ -38,9 +38,10 @@ public:
     // poll the keyboard run at the modelled speed and leave the processor idle.
     void beforeRead(long) override { waitUntil(virtualMicros()); }
     void awaitKeystroke(long read) override;
+    void holdWait(long read, int64_t realMicros) override;
     void waitUntil(int64_t virtualMicros) override;
     void timeReached(int64_t virtualMicros) override { waitUntil(virtualMicros); }
-    HostReport report() const override { return {pictures_, "canvas"}; }
+    HostReport report() const override { return {pictures_, "canvas", ""}; }
 
     // The page's key events, while the game sleeps.
     static WebHost* current() { return current_; }
@@ -55,6 +56,9 @@ private:
     void yieldNow();
     // The tab is hidden: the game stands still until it is shown again.
     void pauseWhileHidden();
+    // The game stood still since `start`, real time: not time it has to make
+    // up (the time it stood paused has been put aside already).
+    void stoodSince(int64_t start, int64_t pausedBefore);
     void armFrameAlarm();
 
     static WebHost* current_;

@@ -16,4 +16,8 @@ struct WindowOptions {
     // A replay plays the recording's keys only: typing in the window then
     // changes nothing, though the window still closes.
     bool typedKeys = true;
+    bool fullscreen = false;         // from the start, on the desktop the window opens on
+    int scale = 0;                   // the window starts this many times 640 wide; 0: as the desktop allows
+    bool integerScaling = false;     // whole multiples only, sharp, with black borders
+    bool pauseWhenInactive = false;  // the game also stands still while the window has no focus
 };

@@ -1,0 +1,62 @@
+// The files a run writes (--trace, --record, --screenshot), made so that
+// they never destroy anything they should not:
+//
+// - a regular file, or a name where there is none yet, is written through a
+//   temporary file made beside it (O_EXCL, so never through a symbolic link
+//   or over a file already there) and then renamed over the name;
+// - anything else that can be written (a FIFO, a terminal, /dev/null, a
+//   symbolic link to one of them or to a regular file) is written in place,
+//   as a shell's '>' would;
+// - a directory, a symbolic link to nothing and a name that cannot be
+//   written are refused before the run, with status 1.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Where an output goes, as the checks before the run found it.
+struct OutputTarget {
+    std::string path;
+    bool inPlace = false;  // not a regular file: opened and written where it is
+    mode_t mode = 0644;    // of the file that takes the name
+};
+
+// Throws UsageError (status 1) "PATH: cannot write: why".
+OutputTarget checkOutput(const std::string& path);
+
+// Whether two paths name the same file, or the same name where there is no
+// file yet. Character devices (a terminal, /dev/null) can take any number of
+// writers and never collide.
+bool sameFile(const std::string& a, const std::string& b);
+
+class OutputFile {
+public:
+    explicit OutputFile(OutputTarget target) : target_(std::move(target)) {}
+    ~OutputFile();  // a temporary file never renamed is removed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Makes the temporary file, or opens the target in place (a FIFO waits
+    // for its reader; a signal meanwhile ends the run). False, with errno,
+    // when it cannot.
+    bool open();
+    // The temporary file takes the target's name. False, with errno.
+    bool putInPlace();
+    // Writes all of `bytes`, or none of them: a file that takes part of them
+    // is cut back to what it held before. False, with errno, on a write
+    // error; a SIGPIPE or SIGXFSZ the write raised is the write error's.
+    bool write(std::string_view bytes);
+    // False, with errno, when the file did not close cleanly.
+    bool close();
+
+    const std::string& path() const { return target_.path; }
+
+private:
+    OutputTarget target_;
+    std::string temporary_;  // not yet renamed
+    int fd_ = -1;
+    off_t written_ = 0;
+};

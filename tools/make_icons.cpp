@@ -1,0 +1,131 @@
+// The program's icon, drawn by the game itself: the player cheering beside a
+// gem, on the black of the game's screen, in the monitor's 4:3 shape. Writes
+// OUT/hicolor/NxN/apps/kelvora.png for the desktop's sizes and OUT/window_icon.cpp,
+// the 64 x 64 picture the window shows.
+//   make_icons OUT
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/host/headless_host.h"
+#include "platform/host/window_icon.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "scene/building.h"
+#include "scene/figures.h"
+#include "state/game_state.h"
+
+namespace {
+
+// The part of the screen the icon shows: 32 columns by 24 rows, nearly
+// square at the monitor's proportion (32 x 32.9).
+constexpr int kColumns = 32, kRows = 24;
+constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+using Icon = std::vector<uint32_t>;  // 0xAARRGGBB, row after row
+
+void drawScene() {
+    static HeadlessHost host;
+    startPlatform(host);
+    game.playerX = 10;  // the raised hands reach row 1, the feet row 22
+    game.playerY = 5;
+    drawPlayer(Pose::cheering1, Colour::white);
+    setColor(Colour::yellow);
+    drawGemAt(24, 15);
+}
+
+// Each icon pixel covers a block of screen pixels and takes the colour most of
+// its lit ones have, so that lines one pixel wide survive at 16 x 16.
+Icon scaled(int size) {
+    Icon icon(size_t(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int x0 = x * kColumns / size, x1 = std::max(x0 + 1, (x + 1) * kColumns / size);
+            const int y0 = y * kRows / size, y1 = std::max(y0 + 1, (y + 1) * kRows / size);
+            int count[16] = {};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) ++count[pixelAt(sx, sy)];
+            int colour = 0;
+            for (int c = 1; c < 16; ++c)
+                if (count[c] > count[colour] || (colour == 0 && count[c] > 0)) colour = c;
+            icon[size_t(y) * size + x] = 0xFF000000u | kEgaPalette[colour];
+        }
+    return icon;
+}
+
+bool writePng(const std::filesystem::path& path, const Icon& icon, int size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(size_t(size) * 4);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const uint32_t p = icon[size_t(y) * size + x];
+                row[size_t(x) * 4 + 0] = png_byte(p >> 16);
+                row[size_t(x) * 4 + 1] = png_byte(p >> 8);
+                row[size_t(x) * 4 + 2] = png_byte(p);
+                row[size_t(x) * 4 + 3] = png_byte(p >> 24);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
+bool writeWindowIcon(const std::filesystem::path& path, const Icon& icon) {
+    std::ofstream out(path);
+    out << "// Made by tools/make_icons from the game's own drawing.\n"
+           "#include \"platform/host/window_icon.h\"\n\n"
+           "const uint32_t kWindowIcon["
+        << kWindowIconSize << " * " << kWindowIconSize << "] = {\n";
+    for (size_t i = 0; i < icon.size(); ++i) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X,", icon[i]);
+        out << hex << ((i + 1) % 8 ? " " : "\n");
+    }
+    out << "};\n";
+    return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_icons OUT\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    drawScene();
+    for (const int size : kSizes) {
+        const std::filesystem::path dir =
+            out / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error || !writePng(dir / "kelvora.png", scaled(size), size)) {
+            std::fprintf(stderr, "make_icons: cannot write %s\n", (dir / "kelvora.png").c_str());
+            return 1;
+        }
+    }
+    if (!writeWindowIcon(out / "window_icon.cpp", scaled(kWindowIconSize))) {
+        std::fprintf(stderr, "make_icons: cannot write %s\n", (out / "window_icon.cpp").c_str());
+        return 1;
+    }
+    return 0;
+}
