@@ -221,10 +221,11 @@ TEST(InputScript, MessagesShowTheScriptsBytesEscapedAndCut) {
          "m.keys:1: unknown key 'a\\x00b' (a key is ESC ENTER SPACE TAB BACKSPACE UP DOWN LEFT RIGHT END or one "
          "printable character)"},
         {"1 back\\slash\n", "m.keys:1: unknown key 'back\\\\slash' (a key is"},
-        {"x" + longWord.substr(0, 4000) + " a\n", "m.keys:1: 'x" + std::string(39, 'W') + "...' is not a read number"},
+        {std::string("x").append(longWord, 0, 4000).append(" a\n"),
+         "m.keys:1: 'x" + std::string(39, 'W') + "...' is not a read number"},
         {"1 " + longWord + "\n", "m.keys:1: a line of more than 4096 bytes: this is not an input script"},
         // Found by fuzzing: a long relative read number that comes to read 0.
-        {"+" + std::string(400, '0') + " a\n",
+        {std::string("+").append(400, '0').append(" a\n"),
          "m.keys:1: +" + std::string(39, '0') + "... on the first line is read 0"},
         {"1 a\n\xEF\xBB\xBF"
          "2 b\n",
