@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/input_script.h"
+#include "app/run_digest.h"
 #include "app/script_feed.h"
 #include "app/trace.h"
 #include "platform/process_end.h"
@@ -18,15 +19,7 @@
 
 namespace {
 
-// FNV-1a, 64 bits.
-struct Hash {
-    uint64_t value = 14695981039346656037ull;
-    void add(const void* data, size_t n) {
-        for (const auto* p = static_cast<const unsigned char*>(data); n--; ++p) value = (value ^ *p) * 1099511628211ull;
-    }
-    void add(const std::string& s) { add(s.data(), s.size()); }
-    void add(long n) { add(&n, sizeof n); }
-};
+using Hash = Fnv1a;
 
 // What a run shows: every field of the state at the end of every tick (the
 // trace line) with the count of random numbers drawn so far, and the screen

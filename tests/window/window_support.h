@@ -555,8 +555,11 @@ struct GameWindow {
     }
 };
 
-inline bool endedWithStatus0(const std::optional<int>& status) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+// GoogleTest is included first (see above): the failure says how it ended.
+inline testing::AssertionResult endedWithStatus0(const std::optional<int>& status) {
+    if (!status) return testing::AssertionFailure() << "still running";
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << describeStatus(*status);
 }
 
 }  // namespace window_test

@@ -1,5 +1,6 @@
 #include "platform/host/gpu_probe.h"
 
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,7 +13,15 @@ namespace {
 // A driver that takes longer than this to start is no driver to draw with.
 constexpr int kProbeMillis = 5000;
 
+// The child only asks; whatever X says back, it leaves quietly, never
+// through Xlib's own handler, which would end it with exit() and run the
+// parent's exit-time code in the copy.
+int leaveOnXError(Display*, XErrorEvent*) { _exit(0); }
+int leaveOnXConnectionLoss(Display*) { _exit(0); }
+
 [[noreturn]] void answerAndExit(int out) {
+    XSetErrorHandler(leaveOnXError);
+    XSetIOErrorHandler(leaveOnXConnectionLoss);
     std::string name;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN))

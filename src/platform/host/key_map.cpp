@@ -97,14 +97,12 @@ void KeyboardFeed::keyDown(const SDL_KeyboardEvent& key, int64_t nowMicros) {
     const PressedKey pressed = translateKeyDown(scancode, key.keysym.sym, key.keysym.mod);
     dropNextText_ = pressed.ownsText;
     held_ = scancode;
-    repeatAt_ = nowMicros + kTypematicDelayMicros;
+    typematic_.pressed(nowMicros);
     if (pressed.keystroke) {
-        repeatKey_ = *pressed.keystroke;
-        repeating_ = true;
+        typematic_.learn(*pressed.keystroke);
         awaitingText_ = false;
-        sink_(repeatKey_);
+        sink_(*pressed.keystroke);
     } else {
-        repeating_ = false;
         awaitingText_ = !pressed.ownsText;
     }
 }
@@ -114,7 +112,8 @@ void KeyboardFeed::keyUp(const SDL_KeyboardEvent& key) {
     dropNextText_ = false;
     if (key.keysym.scancode == held_) {
         held_ = SDL_SCANCODE_UNKNOWN;
-        repeating_ = awaitingText_ = false;
+        typematic_.stop();
+        awaitingText_ = false;
     }
 }
 
@@ -135,28 +134,12 @@ void KeyboardFeed::text(const char* utf8) {
         ++typed;
     }
     // The held key repeats its character when it typed exactly one.
-    if (awaitingText_ && typed == 1) {
-        repeatKey_ = last;
-        repeating_ = true;
-    }
+    if (awaitingText_ && typed == 1) typematic_.learn(last);
     awaitingText_ = false;
-}
-
-void KeyboardFeed::repeatDue(int64_t nowMicros) {
-    if (!repeating_) return;
-    // After a long stall the BIOS buffer would have filled up: give no more
-    // than it holds, then carry on from now.
-    for (int given = 0; repeatAt_ <= nowMicros; ++given) {
-        if (given == kKeyboardBufferSize) {
-            repeatAt_ = nowMicros + kTypematicPeriodMicros;
-            break;
-        }
-        sink_(repeatKey_);
-        repeatAt_ += kTypematicPeriodMicros;
-    }
 }
 
 void KeyboardFeed::releaseAll() {
     held_ = SDL_SCANCODE_UNKNOWN;
-    repeating_ = awaitingText_ = dropNextText_ = false;
+    typematic_.stop();
+    awaitingText_ = dropNextText_ = false;
 }

@@ -6,15 +6,10 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
+#include "platform/host/typematic.h"
 #include "platform/keyboard.h"
-
-// The PC's typematic at its power-on setting: the first repeat half a second
-// after the press, then 10.9 a second.
-constexpr int64_t kTypematicDelayMicros = 500000;
-constexpr int64_t kTypematicPeriodMicros = 91743;  // 1 s / 10.9
 
 // What a key press gives before any text event.
 struct PressedKey {
@@ -34,8 +29,8 @@ bool isModifierKey(SDL_Scancode scancode);
 
 class KeyboardFeed {
 public:
-    using Sink = std::function<void(Keystroke)>;
-    static constexpr int64_t kNoRepeat = INT64_MAX;
+    using Sink = Typematic::Sink;
+    static constexpr int64_t kNoRepeat = Typematic::kNoRepeat;
 
     explicit KeyboardFeed(Sink sink) : sink_(std::move(sink)) {}
 
@@ -43,9 +38,9 @@ public:
     // SDL's own repeats are dropped: the typematic below makes them.
     void handle(const SDL_Event& event, int64_t nowMicros);
     // Gives the repeats of the held key that are due by now.
-    void repeatDue(int64_t nowMicros);
+    void repeatDue(int64_t nowMicros) { typematic_.repeatDue(nowMicros, sink_); }
     // When the next repeat falls due, or kNoRepeat.
-    int64_t nextRepeatAt() const { return repeating_ ? repeatAt_ : kNoRepeat; }
+    int64_t nextRepeatAt() const { return typematic_.nextRepeatAt(); }
     // The window lost the keyboard: no key counts as held any more.
     void releaseAll();
 
@@ -57,9 +52,7 @@ private:
     Sink sink_;
     // The last key pressed repeats while it is held, as on a PC.
     SDL_Scancode held_ = SDL_SCANCODE_UNKNOWN;
-    bool repeating_ = false;     // the held key has its keystroke
+    Typematic typematic_;
     bool awaitingText_ = false;  // the held key's keystroke comes with the next text event
-    Keystroke repeatKey_{};
-    int64_t repeatAt_ = 0;
     bool dropNextText_ = false;  // the press just handled already gave its keystroke
 };

@@ -21,7 +21,7 @@ public:
     // The real time at which virtual time v falls due, now being `now`.
     int64_t dueAt(int64_t virtualMicros, int64_t now);
     // Whether a host at real time `now` sleeps before going on to a deadline.
-    static bool worthSleeping(int64_t due, int64_t now) { return due - now > kSlackMicros; }
+    static bool worthSleeping(int64_t due, int64_t now, int64_t slack = kSlackMicros) { return due - now > slack; }
     // Virtual time v is shown at real time `now`: the game's time starts to
     // count from here (when its screen first appears).
     void startAt(int64_t virtualMicros, int64_t now);

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "platform/host/scaler.h"
+#include "platform/host/screen_changes.h"
 #include "platform/host/window_options.h"
 #include "platform/screen.h"
-
-// Screen rows first .. last and columns left .. right, inclusive.
-struct RowSpan {
-    int first, last;
-    int left = 0, right = kScreenWidth - 1;
-};
 
 // The picture's shape and how it is enlarged, as the command line chose.
 struct PictureStyle {

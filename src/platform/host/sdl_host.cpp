@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/host/pacer.h"
 #include "platform/host/presenter.h"
 #include "platform/host/scaler.h"
+#include "platform/host/screen_changes.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_icon.h"
@@ -38,9 +38,6 @@ constexpr int64_t kEventPumpMicros = 1000;
 // The window's first size is a whole multiple of the picture's that takes no
 // more than this part of the desktop.
 constexpr double kDesktopShare = 0.95;  // a 1080-line desktop gets 1280 x 960
-// Screen rows that changed with fewer unchanged rows than this between them
-// go to the display as one rectangle.
-constexpr int kRowGap = 8;
 
 int64_t nowMicros() {
     using namespace std::chrono;
@@ -99,7 +96,6 @@ private:
     void catchUp(int64_t now);
     bool pictureWaiting() const;
     void present(int64_t now);
-    std::vector<RowSpan> changedRows();
     void armFrameAlarm();
     // The window's own keys (fullscreen, pause, a replay's ESC and Space):
     // true when the event was one and goes no further.
@@ -118,9 +114,8 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
 
-    uint64_t shownChanges_ = 0;         // softwareScreen().changes in the last picture
-    std::vector<uint8_t> shownPixels_;  // the colour indices of the last picture, row after row
-    bool wholeWanted_ = true;           // the window lost its picture (new, exposed, resized)
+    ScreenChanges changes_;
+    bool wholeWanted_ = true;  // the window lost its picture (new, exposed, resized)
     long pictures_ = 0;
     int64_t frameMicros_ = 16667;  // a refresh of the display
     int64_t nextFrameAt_ = 0;      // no new picture before this
@@ -411,7 +406,7 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     handlePendingEvents();
 }
 
-bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || softwareScreen().changes != shownChanges_); }
+bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes_.pending(softwareScreen())); }
 
 void SdlHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
@@ -423,7 +418,7 @@ void SdlHost::present(int64_t now) {
     // Whatever goes wrong below, the next try is a frame away.
     nextFrameAt_ = now + frameMicros_;
     const bool whole = wholeWanted_;
-    const std::vector<RowSpan> changed = changedRows();
+    const std::vector<RowSpan> changed = changes_.take(softwareScreen());
     if (!whole && changed.empty()) return;
     if (!presenter_->show(softwareScreen(), changed, whole)) {
         wholeWanted_ = true;  // tried again with the next picture
@@ -431,37 +426,6 @@ void SdlHost::present(int64_t now) {
     }
     wholeWanted_ = false;
     ++pictures_;
-}
-
-// Most drawing between two pictures touches a few rows (a figure's step, a
-// lamp): only the rows painted since, and of those only the stretch that
-// differs from the picture before, are sent on.
-std::vector<RowSpan> SdlHost::changedRows() {
-    SoftwareScreen& screen = softwareScreen();
-    constexpr int kRowBytes = kScreenWidth;
-    std::vector<RowSpan> spans;
-    if (shownPixels_.empty()) shownPixels_.resize(size_t(kRowBytes) * kScreenHeight);
-    shownChanges_ = screen.changes;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        if (!screen.rowWritten[y]) continue;
-        screen.rowWritten[y] = false;
-        uint8_t* shown = &shownPixels_[size_t(y) * kRowBytes];
-        const uint8_t* now = screen.pixel[y];
-        int left = 0, right = kRowBytes - 1;
-        while (left <= right && now[left] == shown[left]) ++left;
-        if (left > right) continue;
-        while (now[right] == shown[right]) --right;
-        std::memcpy(shown + left, now + left, size_t(right - left + 1));
-        if (!spans.empty() && y - spans.back().last <= kRowGap) {
-            RowSpan& s = spans.back();
-            s.last = y;
-            s.left = std::min(s.left, left);
-            s.right = std::max(s.right, right);
-        } else {
-            spans.push_back({y, y, left, right});
-        }
-    }
-    return spans;
 }
 
 // A loop that only draws passes no deadline of its own: the clock calls

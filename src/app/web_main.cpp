@@ -1,0 +1,78 @@
+// The page's process: the game on the browser host, from the start or
+// replaying the recording the page was given, as the desktop replays one:
+// its waits held, its check lines compared, its end where it ended. The page
+// learns how the run ended, and for the tests what it ended on.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/input_script.h"
+#include "app/run.h"
+#include "app/run_digest.h"
+#include "app/usage_error.h"
+#include "platform/host/web_host.h"
+
+// What the page was asked for (web/page.js): a recording's name and text,
+// and whether to run flat out.
+EM_JS(char*, pageScriptName, (), { return Module.page.script ? allocateUTF8(Module.page.script.name) : 0; });
+EM_JS(char*, pageScriptText, (), { return Module.page.script ? allocateUTF8(Module.page.script.text) : 0; });
+EM_JS(int, pageFlatOut, (), { return Module.page.flatOut ? 1 : 0; });
+EM_JS(void, pageEnded, (int status, int replayed, const char* problem),
+      { Module.page.ended(status, replayed, problem ? UTF8ToString(problem) : ""); });
+
+namespace {
+
+std::optional<std::string> taken(char* text) {
+    if (!text) return std::nullopt;
+    std::string s = text;
+    std::free(text);
+    return s;
+}
+
+RunDigester digester;
+
+class PageHost : public WebHost {
+public:
+    using WebHost::WebHost;
+    void tickEnded(int gameNumber, int tickNumber) override { digester.tickEnded(gameNumber, tickNumber); }
+};
+
+}  // namespace
+
+// For the page's tests: what the run ends on, and the state as it stands
+// (the trace's line of the last tick, with the state of now).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvora_digest() {
+    static std::string json;
+    json = digestJson(digester.digest());
+    return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvora_state() {
+    static std::string json;
+    json = digester.stateLine();
+    return json.c_str();
+}
+
+int main() {
+    RunPlan plan;
+    const std::optional<std::string> name = taken(pageScriptName());
+    const std::optional<std::string> text = taken(pageScriptText());
+    if (name && text) {
+        try {
+            plan.script = parseInputScript(*text, *name);
+        } catch (const UsageError& e) {
+            pageEnded(2, 0, e.what());
+            return 2;
+        }
+    }
+    const bool replaying = plan.script.has_value();
+    const bool flatOut = pageFlatOut() != 0;
+    // Somebody watches a replay at normal speed: each wait as long as it was.
+    plan.holdsWaits = replaying && !flatOut;
+    PageHost host({.typedKeys = !replaying, .flatOut = flatOut});
+    const int status = runGame(host, plan);
+    pageEnded(status, replaying, nullptr);
+    return status;
+}

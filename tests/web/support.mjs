@@ -1,0 +1,141 @@
+// What the page's tests share: the page served from 127.0.0.1 as
+// scripts/web --serve serves it, Debian's Chromium driven headless, and the
+// canvas read back at game coordinates in the sixteen colours.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const pageDir = process.env.KELVORA_PAGE_DIR ?? path.join(root, 'out/web');
+export const headlessDigest = process.env.KELVORA_HEADLESS_DIGEST ??
+  path.join(root, 'build-digest/tests/kelvora_headless_digest');
+export const testData = path.join(root, 'tests/data');
+
+export const Colour = {
+  black: 0, blue: 1, green: 2, cyan: 3, red: 4, magenta: 5, brown: 6, lightGrey: 7,
+  darkGrey: 8, lightBlue: 9, lightGreen: 10, lightCyan: 11, lightRed: 12, lightMagenta: 13, yellow: 14, white: 15,
+};
+
+// The page served on a port of the server's choosing: by Python's server as
+// scripts/web --serve runs it, or (asReadme) by scripts/web --serve itself,
+// which builds the page first.
+export async function servePage({ asReadme = false } = {}) {
+  const server = asReadme
+    ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
+      { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
+    : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', pageDir, '0'],
+      { stdio: ['ignore', 'pipe', 'ignore'] });
+  let seen = '';
+  for await (const chunk of server.stdout) {
+    seen += chunk;
+    const port = /Serving HTTP on \S+ port (\d+)/.exec(seen);
+    if (port) {
+      server.stdout.resume();
+      return { url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill() };
+    }
+  }
+  throw new Error(`the page's server did not start: ${seen}`);
+}
+
+// Debian's Chromium, or the one $CHROMIUM names.
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const file = path.join(dir, 'chromium');
+    if (existsSync(file)) return file;
+  }
+  throw new Error('no chromium on PATH: scripts/install-deps --web-tests installs it, or set CHROMIUM');
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    args: [
+      // The machine reaches nothing outside: Chromium's own calls home stay off.
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+      // Chromium's sandbox refuses to run as root; anyone else keeps it.
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    ],
+  });
+}
+
+// A tab on the page; its errors fail the test that reads them.
+// `init` runs in the page before any of its scripts.
+export async function openPage(browser, url, init) {
+  const page = await browser.newPage({ viewport: { width: 960, height: 760 } });
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  if (init) await page.addInitScript(init);
+  await page.goto(url);
+  return page;
+}
+
+// The canvas's pixels as colour indices, pixel[y * 640 + x]: the canvas
+// holds the screen at 1:1 whatever size it is shown at.
+export async function readScreen(page) {
+  const hex = await page.evaluate(() => {
+    const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+      0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 350).data;
+    let out = '';
+    for (let i = 0; i < data.length; i += 4) {
+      const index = ega.indexOf(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
+      out += index < 0 ? 'x' : index.toString(16);
+    }
+    return out;
+  });
+  return {
+    at: (x, y) => parseInt(hex[y * 640 + x], 16),
+    count(x0, x1, y0, y1, colour) {
+      let n = 0;
+      for (let y = y0; y <= y1; ++y) for (let x = x0; x <= x1; ++x) n += this.at(x, y) === colour;
+      return n;
+    },
+    foreign: hex.includes('x'),  // a colour outside the sixteen
+  };
+}
+
+// Waits until the canvas shows what `test` looks for (a pixel test run in
+// the page, (x, y) => colour index available as `pixel`).
+export async function waitForScreen(page, test, arg) {
+  await page.waitForFunction(([source, arg]) => {
+    const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+      0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+    const canvas = document.getElementById('screen');
+    if (canvas.hidden) return false;
+    const context = canvas.getContext('2d');
+    const pixel = (x, y) => {
+      const d = context.getImageData(x, y, 1, 1).data;
+      return ega.indexOf(d[0] << 16 | d[1] << 8 | d[2]);
+    };
+    return new Function('pixel', 'arg', `return (${source})(pixel, arg);`)(pixel, arg);
+  }, [test.toString(), arg], { polling: 20, timeout: 30000 });
+}
+
+// The game's state as its trace line gives it, from the module's test switch.
+export async function gameState(page) {
+  return JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._kelvora_state())));
+}
+
+export async function waitForState(page, test, arg, timeout = 30000) {
+  await page.waitForFunction(([source, arg]) => {
+    if (!window.Module?.calledRun) return false;
+    const state = JSON.parse(Module.UTF8ToString(Module._kelvora_state()));
+    return new Function('state', 'arg', `return (${source})(state, arg);`)(state, arg);
+  }, [test.toString(), arg], { polling: 10, timeout });
+}
+
+// The end of a run, as the page tells it.
+export async function waitForEnd(page, timeout = 60000) {
+  await page.waitForFunction(() => window.Module?.page?.result, null, { timeout });
+  return page.evaluate(() => ({
+    result: Module.page.result,
+    digest: Module.calledRun ? JSON.parse(Module.UTF8ToString(Module._kelvora_digest())) : null,
+  }));
+}
+
+export const exited = (child) => once(child, 'exit');

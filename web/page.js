@@ -1,0 +1,172 @@
+// The page around the game: the canvas, the keyboard, the timers the game
+// sleeps on, full screen, the pause of a hidden tab, and the recording to
+// replay (?keys=URL of this site, or a file picked here). The game itself is
+// kelvora.js and kelvora.wasm; its host calls Module.page.
+'use strict';
+
+(() => {
+  const canvas = document.getElementById('screen');
+  // Desynchronized: the canvas reaches the screen without waiting for the
+  // rest of the page's frame, which halves what a picture costs Chromium.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const stage = document.getElementById('stage');
+  const params = new URLSearchParams(location.search);
+  const pickedKey = 'kelvora.picked-recording';
+  let running = false;
+
+  // The game sleeps on wait(); a key or the tab's coming and going ends the
+  // sleep early, so that a prompt answers at once and a pause starts at once.
+  let sleeper = null;
+  const wake = () => {
+    const s = sleeper;
+    sleeper = null;
+    if (s) s();
+  };
+  // A zero-delay turn of the event loop: setTimeout(0) is held to 4 ms.
+  const turns = new MessageChannel();
+  const turnsWaiting = [];
+  turns.port1.onmessage = () => turnsWaiting.shift()();
+
+  const page = {
+    script: null,  // {name, text}: the recording to replay
+    flatOut: params.has('flat-out'),  // for the tests: no sleeping, as the headless host
+    result: null,  // how the run ended
+    idle: false,  // the game waits for news only (a key at a prompt, the tab shown again)
+
+    show(shown) {
+      canvas.hidden = !shown;
+      if (shown) canvas.focus();
+    },
+    present(pixels, firstRow, rowCount, left, width) {
+      context.putImageData(new ImageData(pixels, 640, 350), 0, 0, left, firstRow, width, rowCount);
+    },
+    hidden() { return document.hidden; },
+    wait(ms) {
+      return new Promise((resolve) => {
+        if (ms === 0) {
+          turnsWaiting.push(resolve);
+          turns.port2.postMessage(0);
+          return;
+        }
+        const timer = ms > 0 ? setTimeout(wake, ms) : 0;
+        page.idle = ms < 0;
+        sleeper = () => {
+          clearTimeout(timer);
+          page.idle = false;
+          resolve();
+        };
+      });
+    },
+    ended(status, replayed, problem) {
+      running = false;
+      if (status !== 0 && !problem) problem = lastWord;
+      page.result = { status, replayed: !!replayed, problem };
+      canvas.hidden = true;
+      document.getElementById('end-text').textContent =
+        problem && !replayed ? `The recording cannot be played: ${problem}`
+        : problem ? `The replay stopped: ${problem}`
+        : replayed ? 'The recording has ended.'
+        : 'Thank you for playing KELVORA.';
+      const again = document.getElementById('again');
+      again.href = location.pathname;
+      document.getElementById('end').hidden = false;
+      again.focus();
+    },
+  };
+
+  const modifiers = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
+    (e.getModifierState('AltGraph') ? 16 : 0) | (e.getModifierState('NumLock') ? 32 : 0);
+
+  // The module's own calls. (ccall would answer with a promise while the game
+  // sleeps, taking the call for one that started to sleep itself.)
+  const withStrings = (strings, call) => {
+    const stack = Module.stackSave();
+    try {
+      return call(...strings.map((s) => {
+        const size = s.length * 4 + 1;
+        const at = Module.stackAlloc(size);
+        Module.stringToUTF8(s, at, size);
+        return at;
+      }));
+    } finally {
+      Module.stackRestore(stack);
+    }
+  };
+
+  const fullScreen = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => {});
+    canvas.focus();
+  };
+
+  window.addEventListener('keydown', (e) => {
+    if (e.key === 'F11') {
+      e.preventDefault();
+      fullScreen();
+      return;
+    }
+    if (!running) return;
+    const gameKey = withStrings([e.code, e.key],
+      (code, key) => Module._kelvora_key_down(code, key, modifiers(e), e.repeat ? 1 : 0));
+    if (gameKey) e.preventDefault();
+    wake();
+  });
+  window.addEventListener('keyup', (e) => {
+    if (running) withStrings([e.code], (code) => Module._kelvora_key_up(code));
+  });
+  window.addEventListener('blur', () => {
+    if (running) Module._kelvora_keys_released();
+  });
+  document.addEventListener('visibilitychange', wake);
+  stage.addEventListener('click', () => canvas.focus());
+  document.getElementById('fullscreen').addEventListener('click', fullScreen);
+  document.getElementById('recording').addEventListener('change', (e) => {
+    const file = e.target.files[0];
+    if (!file) return;
+    // The game cannot be started over inside a page: the page starts again
+    // with the recording.
+    file.text().then((text) => {
+      sessionStorage.setItem(pickedKey, JSON.stringify({ name: file.name, text }));
+      location.search = '?picked';
+    });
+  });
+
+  // The recording, if any, before the game starts.
+  const recording = async () => {
+    if (params.has('picked')) {
+      const picked = sessionStorage.getItem(pickedKey);
+      sessionStorage.removeItem(pickedKey);
+      return picked ? JSON.parse(picked) : null;
+    }
+    const keys = params.get('keys');
+    if (keys === null) return null;
+    const url = new URL(keys, location.href);
+    if (url.origin !== location.origin) return { name: keys, text: '', problem: 'not a file of this site' };
+    const response = await fetch(url);
+    if (!response.ok) return { name: keys, text: '', problem: `${response.status} ${response.statusText}` };
+    return { name: url.pathname.split('/').pop(), text: await response.text() };
+  };
+
+  // What the game says on its standard error ("kelvora: ...") is its last
+  // word on a run that ended badly.
+  let lastWord = '';
+  window.Module = {
+    page,
+    print: (t) => console.log(t),
+    printErr: (t) => {
+      console.error(t);
+      lastWord = t.replace(/^kelvora: /, '');
+    },
+  };
+  recording().then((script) => {
+    if (script && script.problem) {
+      page.ended(2, 0, `${script.name}: ${script.problem}`);
+      return;
+    }
+    page.script = script;
+    running = true;
+    const game = document.createElement('script');
+    game.src = 'kelvora.js';
+    document.body.appendChild(game);
+  }, (error) => page.ended(2, 0, String(error)));
+})();
