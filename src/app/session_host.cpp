@@ -104,7 +104,7 @@ void SessionHost::beforeRead(long read) {
         screenshot(beforeReads_[nextShot_]);
     inner_.beforeRead(read);
     if (feed_) {
-        holdWait(read);
+        holdRecordedWait(read);
         if (feed_->feedUpTo(read)) throw ProcessEnd{0};
         // Without a window nobody can type: once the script has nothing more to
         // give and the buffer is empty, no key can ever come, and a game that
@@ -144,7 +144,7 @@ void SessionHost::waitUntil(int64_t virtualMicros) {
 // recorded game did, before the script's key comes. A hand-written script
 // says nothing of its waits: each one stands a second. A recording notes
 // every wait that took time.
-void SessionHost::holdWait(long read) {
+void SessionHost::holdRecordedWait(long read) {
     if (!plan_.holdsWaits || !readWaits() || feed_->exhausted()) return;
     const auto& waits = plan_.script->waitMillis;
     const auto noted = waits.find(read);

@@ -74,7 +74,7 @@ private:
     void compareChecks(long read);
     void compare(const ScriptCheck& check);
     void noteWait();
-    void holdWait(long read);
+    void holdRecordedWait(long read);
     static RunDigest checkDigest();
 
     Host& inner_;
