@@ -171,13 +171,15 @@ bool SdlHost::displayAvailable() {
             const std::string gpu = probeAcceleratedRenderer();
             drawOnGpu_ = !gpu.empty() && !drawsInSoftware(gpu);
         }
+        // Before SDL opens X: SDL puts back the handler it found when it
+        // closes its connections, and errors still on their way arrive then.
+        letGoneWindowsPass();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             noDisplay_ =
                 !driverAsked && !(wayland && *wayland) ? "cannot open '" + std::string(x11) + "'" : SDL_GetError();
             return false;
         }
         videoUp_ = true;
-        if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) letGoneWindowsPass();
         if (!showsOnAScreen()) {
             noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
