@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/key_map.h"
+#include "platform/host/sdl/key_map.h"
 #include "support/keys.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "app/run.h"
 #include "app/trace.h"
 #include "app/usage_error.h"
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"

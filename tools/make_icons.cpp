@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/host/headless_host.h"
-#include "platform/host/window_icon.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/host/sdl/window_icon.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "scene/building.h"
@@ -92,7 +92,7 @@ bool writePng(const std::filesystem::path& path, const Icon& icon, int size) {
 bool writeWindowIcon(const std::filesystem::path& path, const Icon& icon) {
     std::ofstream out(path);
     out << "// Made by tools/make_icons from the game's own drawing.\n"
-           "#include \"platform/host/window_icon.h\"\n\n"
+           "#include \"platform/host/sdl/window_icon.h\"\n\n"
            "const uint32_t kWindowIcon["
         << kWindowIconSize << " * " << kWindowIconSize << "] = {\n";
     for (size_t i = 0; i < icon.size(); ++i) {

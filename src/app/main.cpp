@@ -10,7 +10,7 @@
 #include "app/messages.h"
 #include "app/run.h"
 #include "app/usage_error.h"
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
 

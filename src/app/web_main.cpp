@@ -12,7 +12,7 @@
 #include "app/run.h"
 #include "app/run_digest.h"
 #include "app/usage_error.h"
-#include "platform/host/web_host.h"
+#include "platform/host/web/web_host.h"
 
 // What the page was asked for (web/page.js): a recording's name and text,
 // and whether to run flat out.

@@ -1,4 +1,4 @@
-#include "platform/host/web_key_map.h"
+#include "platform/host/web/web_key_map.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // only their rectangles go to the display.
 #include <optional>
 
-#include "platform/host/presenter.h"
+#include "platform/host/sdl/presenter.h"
 #include "platform/host/scaler.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host/web_host.h"
+#include "platform/host/web/web_host.h"
 
 #include <emscripten.h>
 

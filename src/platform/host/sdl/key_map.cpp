@@ -1,4 +1,4 @@
-#include "platform/host/key_map.h"
+#include "platform/host/sdl/key_map.h"
 
 #include "platform/keyboard_buffer.h"
 

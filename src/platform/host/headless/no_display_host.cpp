@@ -1,7 +1,7 @@
 // The window of a build without one: there is no display to be had, so the
 // game gives its refusal and the process exits with status 1. Otherwise it is
 // the headless host.
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/host/window_host.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/host/palette_rows.h"
-#include "platform/host/presenter.h"
+#include "platform/host/sdl/presenter.h"
 #include "platform/host/scaler.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host/gpu_probe.h"
+#include "platform/host/sdl/gpu_probe.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>

@@ -11,7 +11,7 @@
 #include "platform/host.h"
 #include "platform/host/pacer.h"
 #include "platform/host/screen_changes.h"
-#include "platform/host/web_key_map.h"
+#include "platform/host/web/web_key_map.h"
 #include "platform/virtual_clock.h"
 
 struct WebOptions {

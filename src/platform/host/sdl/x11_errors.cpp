@@ -1,4 +1,4 @@
-#include "platform/host/x11_errors.h"
+#include "platform/host/sdl/x11_errors.h"
 
 #include <X11/Xlib.h>
 
