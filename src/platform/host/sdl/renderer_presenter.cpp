@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/host/palette_rows.h"
-#include "platform/host/sdl/presenter.h"
 #include "platform/host/scaler.h"
+#include "platform/host/sdl/presenter.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // only their rectangles go to the display.
 #include <optional>
 
-#include "platform/host/sdl/presenter.h"
 #include "platform/host/scaler.h"
+#include "platform/host/sdl/presenter.h"
 
 namespace {
 
