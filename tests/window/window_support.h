@@ -20,12 +20,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -127,6 +130,48 @@ inline std::string describeStatus(int status) {
     if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
     return "wait status " + std::to_string(status);
 }
+
+// ---- a folder and a home of each test's own ----------------------------
+
+// The folder of the test that runs now, made fresh for it, and a file in it.
+inline std::string& testFolder() {
+    static std::string folder;
+    return folder;
+}
+inline std::string testPath(const std::string& name) { return testFolder() + "/" + name; }
+
+// Gives every test its folder, with HOME and the XDG folders inside it: what
+// the game, Xvfb, Openbox and xdotool keep of settings, caches and pictures
+// stays there, so that two builds' suites on one machine never meet in a
+// file. Installed by the tests' main.
+class OwnHome : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        testFolder() = makeTempDir();
+        if (testFolder().empty()) {
+            ADD_FAILURE() << "cannot make the test's folder";
+            return;
+        }
+        const std::string home = testPath("home");
+        const std::pair<const char*, std::string> folders[] = {
+            {"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"},
+            {"XDG_STATE_HOME", home + "/.local/state"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"XDG_RUNTIME_DIR", testPath("runtime")},
+        };
+        for (const auto& [name, folder] : folders) {
+            std::filesystem::create_directories(folder);
+            setenv(name, folder.c_str(), 1);
+        }
+        // Only its owner may use a runtime folder.
+        std::filesystem::permissions(testPath("runtime"), std::filesystem::perms::owner_all);
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        if (!testFolder().empty()) std::filesystem::remove_all(testFolder());
+        testFolder().clear();
+    }
+};
 
 // ---- the virtual display -----------------------------------------------
 
