@@ -31,9 +31,10 @@ said=$(desktop-file-validate "$stage/usr/share/applications/org.kelvora.kelvora.
   fail "desktop-file-validate: $said"
 [[ -z $said ]] || fail "desktop-file-validate: $said"
 # The machine reaches no web site: the URLs are checked for their form only.
+# Its verdict's mark is a tick, or a question mark where the locale has none.
 said=$(appstreamcli validate --no-net --pedantic "$stage/usr/share/metainfo/org.kelvora.kelvora.metainfo.xml" 2>&1) ||
   fail "appstreamcli: $said"
-[[ $said == "✔ Validation was successful." ]] || fail "appstreamcli: $said"
+[[ $(grep -v "^[^ ]* Validation was successful\.$" <<<"$said") == "" ]] || fail "appstreamcli: $said"
 
 # The manual page renders without a warning, says what --help says and
 # describes the game as the AppStream file does.
