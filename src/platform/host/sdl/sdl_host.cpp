@@ -96,6 +96,10 @@ private:
     void catchUp(int64_t now);
     bool pictureWaiting() const;
     void present(int64_t now);
+    // Real time in step with virtual time, the picture shown when due.
+    void keepInStep(int64_t virtualMicros);
+    // The game stood still (a pause, a wait): a burst of drawing begins.
+    void burstBegins() { burstStartedAt_ = virtualMicros(); }
     void armFrameAlarm();
     // The window's own keys (fullscreen, pause, a replay's ESC and Space):
     // true when the event was one and goes no further.
@@ -120,6 +124,7 @@ private:
     int64_t frameMicros_ = 16667;  // a refresh of the display
     int64_t nextFrameAt_ = 0;      // no new picture before this
     int64_t lastPump_ = 0;
+    int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
 
     bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
     bool minimised_ = false;    // minimised or hidden by the desktop
@@ -256,6 +261,7 @@ void SdlHost::modeChanged(int16_t mode) {
     const int64_t now = nowMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
+    burstBegins();
     present(now);
     // The title draws its letters before it first reads the keyboard.
     armFrameAlarm();
@@ -431,16 +437,22 @@ void SdlHost::present(int64_t now) {
 }
 
 // A loop that only draws passes no deadline of its own: the clock calls
-// back when drawing reaches the next picture's time.
+// back when drawing reaches the next picture's time, but never before the
+// drawing since the last pause or wait has lasted a frame. A short burst (an
+// erase and its redraw, a lamp) is shown whole at its end, as the PC's beam
+// never showed a figure gone for a frame; a loop that goes on drawing (the
+// letters forming, the cheer) is shown as it goes, a picture a refresh.
 void SdlHost::armFrameAlarm() {
-    if (shown_ && pacer_.started()) setTimeAlarm(pacer_.virtualAt(nextFrameAt_));
+    if (shown_ && pacer_.started())
+        setTimeAlarm(std::max(pacer_.virtualAt(nextFrameAt_), burstStartedAt_ + frameMicros_));
 }
 
-void SdlHost::timeReached(int64_t virtualTime) { waitUntil(virtualTime); }
+void SdlHost::timeReached(int64_t virtualTime) { keepInStep(virtualTime); }
 
 // A read keeps real time in step too, so that loops which only draw and poll
-// the keyboard run at the modelled speed and leave the processor idle.
-void SdlHost::beforeRead(long) { waitUntil(virtualMicros()); }
+// the keyboard run at the modelled speed and leave the processor idle. The
+// game reads between its bursts of drawing, so what is due is shown here.
+void SdlHost::beforeRead(long) { keepInStep(virtualMicros()); }
 
 void SdlHost::awaitKeystroke(long) {
     const int64_t start = nowMicros();
@@ -455,6 +467,7 @@ void SdlHost::awaitKeystroke(long) {
     }
     // The time the game stood waiting for a key is not time it has to make up.
     pacer_.standStill(nowMicros() - start);
+    burstBegins();
     armFrameAlarm();
 }
 
@@ -474,10 +487,16 @@ void SdlHost::holdWait(long, int64_t realMicros) {
         waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
     }
     pacer_.standStill(nowMicros() - start - paused);
+    burstBegins();
     armFrameAlarm();
 }
 
 void SdlHost::waitUntil(int64_t virtualTime) {
+    burstBegins();
+    keepInStep(virtualTime);
+}
+
+void SdlHost::keepInStep(int64_t virtualTime) {
     endRunIfSignalled();
     int64_t now = nowMicros();
     pumpEventsIfDue(now);
