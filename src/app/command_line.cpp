@@ -104,9 +104,6 @@ constexpr KnownOption kOptions[] = {
     {"--pause-when-inactive", Takes::nothing},
 };
 
-// The largest whole multiple of the window's size: 10240 x 7680.
-constexpr int kLargestScale = 16;
-
 const KnownOption* findOption(std::string_view name) {
     for (const KnownOption& o : kOptions)
         if (o.name == name) return &o;
@@ -211,7 +208,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         else if (name == "--screenshot")
             o.screenshots.push_back(screenshot(value));
         else if (name == "--renderer")
+        {
             o.window.renderer = renderer(value);
+            o.window.rendererChosen = true;
+        }
         else if (name == "--stats")
             o.stats = true;
         else if (name == "--fullscreen")

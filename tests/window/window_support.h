@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,9 +36,45 @@ using namespace std::chrono_literals;
 
 // ---- processes ---------------------------------------------------------
 
-// The environment of this process with some variables changed or removed.
+// A home of this test's own, removed when the test ends: the game's
+// settings and screenshots never land in the user's, nor in another test's.
+class TestHome {
+public:
+    TestHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvora-home-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TestHome() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+inline const TestHome& testHome() {
+    static const TestHome home;
+    return home;
+}
+
+// The environment of this process with some variables changed or removed;
+// HOME and the XDG folders are the test's own unless `added` names others.
 inline std::vector<std::string> environmentWith(const std::vector<std::string>& removed,
-                                                const std::vector<std::string>& added) {
+                                                std::vector<std::string> added) {
+    const std::string home = testHome().path();
+    const struct {
+        std::string name, under;
+    } owns[] = {{"HOME", ""},
+                {"XDG_CONFIG_HOME", "/.config"},
+                {"XDG_DATA_HOME", "/.local/share"},
+                {"XDG_CACHE_HOME", "/.cache"},
+                {"XDG_STATE_HOME", "/.local/state"}};
+    for (const auto& own : owns) {
+        const bool given = std::any_of(added.begin(), added.end(),
+                                       [&](const std::string& a) { return a.substr(0, a.find('=')) == own.name; });
+        if (!given) added.push_back(own.name + "=" + home + own.under);
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -513,7 +550,9 @@ struct GameWindow {
     Display* x = nullptr;
     std::optional<Window> window;
 
-    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false) {
+    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false,
+                        const std::string& screen = "1280x1024x24", std::vector<std::string> env = {})
+        : display(screen) {
         if (display.name().empty()) return;
         if (managed) {
             windowManager.emplace(std::vector<std::string>{KELVORA_OPENBOX},
@@ -521,8 +560,8 @@ struct GameWindow {
             waitForWindowManager();
         }
         args.insert(args.begin(), KELVORA_BINARY);
-        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}), -1,
-                     false, -1, stderrFd);
+        env.push_back("DISPLAY=" + display.name());
+        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, env), -1, false, -1, stderrFd);
         x = XOpenDisplay(display.name().c_str());
         if (x) window = waitForWindow(x);
         if (window) XSetInputFocus(x, *window, RevertToParent, CurrentTime);

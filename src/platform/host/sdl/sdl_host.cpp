@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,16 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/host/pacer.h"
+#include "platform/host/paused_mark.h"
 #include "platform/host/scaler.h"
+#include "platform/host/settings_file.h"
 #include "platform/host/screen_changes.h"
 #include "platform/host/sdl/gpu_probe.h"
 #include "platform/host/sdl/key_map.h"
+#include "platform/host/sdl/pointer.h"
 #include "platform/host/sdl/presenter.h"
+#include "platform/host/sdl/screenshot_key.h"
+#include "platform/host/sdl/settings.h"
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/x11_errors.h"
 #include "platform/host/signals.h"
@@ -38,6 +44,10 @@ constexpr int64_t kEventPumpMicros = 1000;
 // The window's first size is a whole multiple of the picture's that takes no
 // more than this part of the desktop.
 constexpr double kDesktopShare = 0.95;  // a 1080-line desktop gets 1280 x 960
+// How long the title says where a screenshot went.
+constexpr int64_t kNoticeMicros = 4'000'000;
+// A resize is remembered once the window has kept its new size this long.
+constexpr int64_t kSizeSettlesMicros = 1'000'000;
 
 int64_t nowMicros() {
     using namespace std::chrono;
@@ -105,12 +115,21 @@ private:
     // true when the event was one and goes no further.
     bool windowKey(const SDL_Event& event);
     void toggleFullscreen();
+    bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+    // The first size: the one asked for or remembered, or as the desktop allows.
+    void firstSize(Proportion p, int& width, int& height);
+    void takeScreenshot();
+    // "KELVORA", and whether it stands paused, and where a screenshot went.
+    void showTitle();
+    // The window's size for the settings file, once a resize has settled.
+    void rememberSizeIfSettled(int64_t now, bool atExit = false);
     bool frozen() const { return pausedByKey_ || minimised_ || (options_.pauseWhenInactive && unfocused_); }
     // While frozen the game's time does not run and the host sleeps;
     // returns how long it stood.
     int64_t holdWhileFrozen();
     void showIcon();
 
+    SettingsFile settings_;  // before the options, which it fills in
     WindowOptions options_;
     bool videoUp_ = false;
     bool drawOnGpu_ = false;  // through SDL's accelerated renderer rather than our scaler
@@ -132,6 +151,13 @@ private:
     bool swallowText_ = false;  // the text of a key the window took for itself
     std::string noDisplay_;     // why displayAvailable() said no
 
+    std::unique_ptr<SoftwareScreen> markedScreen_;  // the screen with PAUSED over it, for the display only
+    PointerHiding pointer_;
+    int64_t resizedAt_ = -1;  // a size not yet remembered
+    std::string notice_;      // where the last screenshot went, or why it did not
+    int64_t noticeUntil_ = 0;
+    std::string title_;  // as the window was last titled
+
     Pacer pacer_;
     KeyboardFeed keys_;
 };
@@ -139,11 +165,12 @@ private:
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
-    : options_(options), drawOnGpu_(options.renderer == RendererChoice::gpu), keys_([this](Keystroke k) {
+    : options_(settings_.applyTo(options)), drawOnGpu_(options.renderer == RendererChoice::gpu), keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
       }) {}
 
 SdlHost::~SdlHost() {
+    if (window_) rememberSizeIfSettled(nowMicros(), true);
     closeWindow();
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -202,21 +229,43 @@ bool SdlHost::displayAvailable() {
 
 bool SdlHost::openWindow() {
     const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
-    int times = options_.scale;
-    SDL_Rect desk;
-    if (times == 0) {
-        times = 1;
-        if (SDL_GetDisplayUsableBounds(0, &desk) == 0)
-            while (p.width * (times + 1) <= desk.w * kDesktopShare && p.height * (times + 1) <= desk.h * kDesktopShare)
-                ++times;
-    }
+    int width = 0, height = 0;
+    firstSize(p, width, height);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("KELVORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, p.width * times,
-                               p.height * times, flags);
+    window_ = SDL_CreateWindow("KELVORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) return false;
+    title_ = "KELVORA";
     showIcon();
     return choosePresenter();
+}
+
+void SdlHost::firstSize(Proportion p, int& width, int& height) {
+    SDL_Rect desk;
+    const bool deskKnown = SDL_GetDisplayUsableBounds(0, &desk) == 0;
+    if (options_.scale == 0 && options_.width > 0) {
+        // The size it was left at, as far as this desktop holds it.
+        width = deskKnown ? std::min(options_.width, desk.w) : options_.width;
+        height = deskKnown ? std::min(options_.height, desk.h) : options_.height;
+        return;
+    }
+    int times = options_.scale;
+    if (times == 0) {
+        times = 1;
+        if (deskKnown)
+            while (p.width * (times + 1) <= desk.w * kDesktopShare && p.height * (times + 1) <= desk.h * kDesktopShare)
+                ++times;
+    } else if (deskKnown && (p.width * times > desk.w || p.height * times > desk.h)) {
+        int fits = 1;
+        while (fits < times && p.width * (fits + 1) <= desk.w && p.height * (fits + 1) <= desk.h) ++fits;
+        std::fprintf(stderr,
+                     "kelvora: --scale %d (%d x %d) is larger than the desktop (%d x %d); the window opens at "
+                     "--scale %d\n",
+                     times, p.width * times, p.height * times, desk.w, desk.h, fits);
+        times = fits;
+    }
+    width = p.width * times;
+    height = p.height * times;
 }
 
 // The graphics card when there is a real one; our own scaler otherwise, or
@@ -281,6 +330,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (presenter_) presenter_->resized();
                     wholeWanted_ = true;
+                    if (shown_ && !fullscreen()) resizedAt_ = nowMicros();
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
@@ -312,6 +362,9 @@ void SdlHost::handle(const SDL_Event& event) {
             if (presenter_ && !presenter_->deviceReset()) throw ProcessEnd{1};
             wholeWanted_ = true;
             break;
+        case SDL_MOUSEMOTION:
+            pointer_.moved(nowMicros());
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
@@ -332,10 +385,16 @@ bool SdlHost::windowKey(const SDL_Event& event) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
     const bool fullscreenKey = key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER));
     const bool pauseKey = key.sym == SDLK_PAUSE || (!options_.typedKeys && key.sym == SDLK_SPACE);
-    if (event.type == SDL_KEYUP) return fullscreenKey || pauseKey;
+    const bool screenshotKey = key.sym == SDLK_F12 || key.sym == SDLK_PRINTSCREEN;
+    if (event.type == SDL_KEYUP) return fullscreenKey || pauseKey || screenshotKey;
     swallowText_ = false;
     if (fullscreenKey) {
         if (!event.key.repeat) toggleFullscreen();
+        return true;
+    }
+    // Paused or not; a pause goes on.
+    if (screenshotKey) {
+        if (!event.key.repeat) takeScreenshot();
         return true;
     }
     if (pausedByKey_) {
@@ -356,23 +415,62 @@ bool SdlHost::windowKey(const SDL_Event& event) {
 }
 
 void SdlHost::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    const bool full = fullscreen();
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (presenter_) presenter_->resized();
     wholeWanted_ = true;
+    settings_.remember({{"fullscreen", settingsFlag(!full)}});
+    pointer_.update(!full, nowMicros());
+}
+
+void SdlHost::takeScreenshot() {
+    const Saved saved = saveScreenshot(softwareScreen(), options_.encodePng);
+    notice_ = saved.ok ? "saved " + saved.text : "no screenshot: " + saved.text;
+    if (!saved.ok) std::fprintf(stderr, "kelvora: %s\n", notice_.c_str());
+    noticeUntil_ = nowMicros() + kNoticeMicros;
+    showTitle();
+}
+
+void SdlHost::showTitle() {
+    if (!notice_.empty() && nowMicros() >= noticeUntil_) notice_.clear();
+    std::string title = frozen() ? "KELVORA (paused)" : "KELVORA";
+    if (!notice_.empty()) title += ": " + notice_;
+    if (title == title_) return;
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
+}
+
+void SdlHost::rememberSizeIfSettled(int64_t now, bool atExit) {
+    if (resizedAt_ < 0 || (!atExit && now - resizedAt_ < kSizeSettlesMicros)) return;
+    resizedAt_ = -1;
+    if (fullscreen()) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    settings_.remember({{"window", settingsSize(width, height)}});
 }
 
 int64_t SdlHost::holdWhileFrozen() {
     if (!frozen()) return 0;
     const int64_t start = nowMicros();
     keys_.releaseAll();
-    SDL_SetWindowTitle(window_, "KELVORA (paused)");
+    showTitle();
+    // The mark goes over the picture on the display only, shown whole
+    // whenever the window wants it (uncovered or resized while paused).
+    if (!markedScreen_) markedScreen_ = std::make_unique<SoftwareScreen>();
+    drawPausedMark(softwareScreen(), *markedScreen_);
+    wholeWanted_ = true;
     while (frozen()) {
         endRunIfSignalled();
-        if (pictureWaiting()) present(nowMicros());  // uncovered or resized while paused
-        waitForEvents(nowMicros() + kLongestWaitMs * 1000);
+        const int64_t now = nowMicros();
+        if (wholeWanted_ && shown_ && presenter_ && presenter_->show(*markedScreen_, {}, true)) wholeWanted_ = false;
+        pointer_.update(fullscreen(), now);
+        rememberSizeIfSettled(now);
+        showTitle();
+        waitForEvents(now + kLongestWaitMs * 1000);
     }
-    SDL_SetWindowTitle(window_, "KELVORA");
+    // The game's own picture comes back whole.
+    wholeWanted_ = true;
+    showTitle();
     const int64_t stood = nowMicros() - start;
     pacer_.standStill(stood);
     return stood;
@@ -418,6 +516,9 @@ bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes
 
 void SdlHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
+    pointer_.update(fullscreen(), now);
+    rememberSizeIfSettled(now);
+    if (!notice_.empty() && now >= noticeUntil_) showTitle();
     if (pictureWaiting() && now >= nextFrameAt_) present(now);
 }
 
