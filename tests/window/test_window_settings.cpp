@@ -214,7 +214,9 @@ TEST(ScreenshotKey, SavesTheScreenAsHeadlessDoesAndPauseMarksOnlyTheWindow) {
     EXPECT_TRUE(eventually(markShown)) << "no PAUSED mark while paused";
 
     // Two presses in one second: two files, each the screen without the mark.
+    // (Apart, or X's key events of one moment read as one key held down.)
     typeKey(w.x, *w.window, XK_F12);
+    std::this_thread::sleep_for(100ms);
     typeKey(w.x, *w.window, XK_F12);
     const std::string folder = home + "/Pictures/KELVORA";
     EXPECT_TRUE(eventually([&] { return filesIn(folder).size() == 2; })) << filesIn(folder).size() << " files";
