@@ -15,41 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace window_test;
 
-// A rectangle of the screen, inclusive.
-struct Region {
-    int x0, x1, y0, y1;
-};
-
-// What the window shows of a region: how many of its pixels are lit (not
-// black), and the leftmost lit column. Nothing when the window cannot be
-// read (it has gone). One small read of the window, so that the grabs come
-// as fast as the display hands them out.
-struct Lit {
-    int pixels = 0, left = -1;
-};
-std::optional<Lit> litPixels(Display* d, Window w, const Region& r) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a) || a.width < 64 || a.height < 64) return std::nullopt;
-    const Placement at = expectedPlacement(a.width, a.height);
-    const int left = std::max(0, nearest(at.x(r.x0))), top = std::max(0, nearest(at.y(r.y0)));
-    const int right = std::min(a.width - 1, nearest(at.x(r.x1))), bottom = std::min(a.height - 1, nearest(at.y(r.y1)));
-    XImage* image = XGetImage(d, w, left, top, right - left + 1, bottom - top + 1, AllPlanes, ZPixmap);
-    if (!image) return std::nullopt;
-    const auto channel = [](unsigned long v, unsigned long mask) { return (v & mask) / (mask & (~mask + 1)); };
-    Lit lit;
-    for (int y = 0; y <= bottom - top; ++y)
-        for (int x = 0; x <= right - left; ++x) {
-            const unsigned long v = XGetPixel(image, x, y);
-            if (std::max({channel(v, image->red_mask), channel(v, image->green_mask), channel(v, image->blue_mask)}) <
-                0x30)
-                continue;
-            ++lit.pixels;
-            if (lit.left < 0 || x < lit.left) lit.left = x;
-        }
-    XDestroyImage(image);
-    return lit;
-}
-
 std::string writeScript(const std::string& text) {
     std::string path = testHome().path() + "/motion.keys";
     std::ofstream(path) << text;
@@ -63,7 +28,7 @@ TEST(Motion, ThePlayerAndTheGuardNeverBlinkOutWhileTheyWalk) {
     const std::string script = writeScript("1 SPACE\n2 SPACE\n3 LEFT\n115 END\n");
     GameWindow w({"--keys", script, "--scale", "1"});
     ASSERT_EQ(w.problem(), "");
-    const Region player{178, 462, 134, 147}, guard{178, 462, 287, 297};
+    const ScreenArea player{178, 462, 134, 147}, guard{178, 462, 287, 297};
     bool started = false;
     int grabs = 0, playerMissing = 0, guardMissing = 0;
     std::set<std::pair<int, int>> places;  // where the two figures were seen

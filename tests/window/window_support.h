@@ -541,6 +541,41 @@ inline int screenColourAt(const Picture& pic, double x, double y) {
     return paletteIndexOf(pic.at(nearest(at.x(x)), nearest(at.y(y))));
 }
 
+// A rectangle of the screen, inclusive.
+struct ScreenArea {
+    int x0, x1, y0, y1;
+};
+
+// What the window shows of a region: how many of its pixels are lit (not
+// black), and the leftmost lit column. Nothing when the window cannot be
+// read (it has gone). One small read of the window, so that the grabs come
+// as fast as the display hands them out.
+struct Lit {
+    int pixels = 0, left = -1;
+};
+inline std::optional<Lit> litPixels(Display* d, Window w, const ScreenArea& r) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.width < 64 || a.height < 64) return std::nullopt;
+    const Placement at = expectedPlacement(a.width, a.height);
+    const int left = std::max(0, nearest(at.x(r.x0))), top = std::max(0, nearest(at.y(r.y0)));
+    const int right = std::min(a.width - 1, nearest(at.x(r.x1))), bottom = std::min(a.height - 1, nearest(at.y(r.y1)));
+    XImage* image = XGetImage(d, w, left, top, right - left + 1, bottom - top + 1, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    const auto channel = [](unsigned long v, unsigned long mask) { return (v & mask) / (mask & (~mask + 1)); };
+    Lit lit;
+    for (int y = 0; y <= bottom - top; ++y)
+        for (int x = 0; x <= right - left; ++x) {
+            const unsigned long v = XGetPixel(image, x, y);
+            if (std::max({channel(v, image->red_mask), channel(v, image->green_mask), channel(v, image->blue_mask)}) <
+                0x30)
+                continue;
+            ++lit.pixels;
+            if (lit.left < 0 || x < lit.left) lit.left = x;
+        }
+    XDestroyImage(image);
+    return lit;
+}
+
 // The program on a display of its own, its window found; with a window
 // manager when the test needs one (fullscreen, minimising).
 struct GameWindow {

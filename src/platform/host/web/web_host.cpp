@@ -16,6 +16,11 @@ EM_JS(void, pagePresent, (const uint32_t* pixels, int firstRow, int rowCount, in
     Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 350 * 4), firstRow, rowCount, left, width);
 });
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+// The game stands paused, or goes on: the page draws its PAUSED mark over
+// the canvas, never into the game's screen (a page without one ignores it).
+EM_JS(void, pagePaused, (int paused), {
+    if (Module.page.paused) Module.page.paused(paused !== 0);
+});
 // Resolves after `ms` milliseconds (never, when negative) or as soon as the
 // page has news; 0 gives the browser its thread for a moment.
 EM_ASYNC_JS(void, pageWait, (double ms), { await Module.page.wait(ms); });
@@ -112,7 +117,9 @@ void WebHost::pauseWhileHidden() {
     // worse than a paused one.
     const int64_t start = nowMicros();
     keys_.releaseAll();
+    pagePaused(1);
     while (pageHidden()) pageWait(-1.0);
+    pagePaused(0);
     const int64_t paused = nowMicros() - start;
     pausedMicros_ += paused;
     pacer_.standStill(paused);
