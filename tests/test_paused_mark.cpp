@@ -1,11 +1,11 @@
 // The PAUSED mark goes over the picture the display gets, never into the
 // game's screen.
-#include "platform/host/paused_mark.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+
+#include "platform/host/paused_mark.h"
 
 namespace {
 
@@ -29,8 +29,10 @@ TEST(PausedMark, LiesInItsSmallBoxOverACopyAndLeavesTheScreenAsItWas) {
                 continue;
             }
             const bool edge = x == b.left || y == b.top || x == b.left + b.width - 1 || y == b.top + b.height - 1;
-            if (edge) EXPECT_EQ(shown->pixel[y][x], Colour::white);
-            else letters += shown->pixel[y][x] == Colour::white;
+            if (edge)
+                EXPECT_EQ(shown->pixel[y][x], Colour::white);
+            else
+                letters += shown->pixel[y][x] == Colour::white;
         }
     EXPECT_GE(letters, 6 * 10) << "six letters in white";
 }

@@ -1,11 +1,11 @@
 // The window's settings file: what it says, what it cannot say, and how it
 // is rewritten without losing a line the player wrote.
-#include "platform/host/settings_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/host/settings_file.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ TEST(SettingsFile, RewritingKeepsEveryOtherLineAndEachComment) {
 TEST(SettingsFile, ANewFileIsTheDocumentedOne) {
     const std::string made = rewriteSettings("", {{"fullscreen", settingsFlag(true)}});
     EXPECT_TRUE(made.starts_with("# KELVORA's window")) << made;
-    for (const char* key : {"fullscreen", "scale", "window", "square-pixels", "integer-scaling", "pause-when-inactive",
-                            "renderer"})
+    for (const char* key :
+         {"fullscreen", "scale", "window", "square-pixels", "integer-scaling", "pause-when-inactive", "renderer"})
         EXPECT_NE(made.find(std::string("#   ") + key + " = "), std::string::npos) << key;
     EXPECT_TRUE(made.ends_with("\nfullscreen = yes\n")) << made;
     const SettingsRead r = readSettings(made);

@@ -207,12 +207,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             setOnce(o.tracePath, name, std::move(value));
         else if (name == "--screenshot")
             o.screenshots.push_back(screenshot(value));
-        else if (name == "--renderer")
-        {
+        else if (name == "--renderer") {
             o.window.renderer = renderer(value);
             o.window.rendererChosen = true;
-        }
-        else if (name == "--stats")
+        } else if (name == "--stats")
             o.stats = true;
         else if (name == "--fullscreen")
             o.window.fullscreen = true;

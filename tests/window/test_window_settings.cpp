@@ -272,7 +272,8 @@ TEST(SettingsFile, ABadLineIsReportedAndTheCommandLineWinsThenF11AndAResizeAreRe
     }
     // Rewritten, every line the player wrote is still there.
     const std::string text = fileText(path);
-    for (const char* kept : {"# my window\n", "scale = 2   # the size I like\n", "bogus = 1\n", "square-pixels = maybe\n"})
+    for (const char* kept :
+         {"# my window\n", "scale = 2   # the size I like\n", "bogus = 1\n", "square-pixels = maybe\n"})
         EXPECT_NE(text.find(kept), std::string::npos) << kept << " lost from\n" << text;
 
     // Without --scale the next window opens at the size it was left at.

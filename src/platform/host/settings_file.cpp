@@ -72,16 +72,20 @@ constexpr Key kKeys[] = {
      [](std::string_view v, WindowSettings& s) {
          const size_t x = v.find('x');
          if (x == std::string_view::npos) return false;
-         const auto w = number(v.substr(0, x), 1, kLargestWindowSide), h = number(v.substr(x + 1), 1, kLargestWindowSide);
+         const auto w = number(v.substr(0, x), 1, kLargestWindowSide),
+                    h = number(v.substr(x + 1), 1, kLargestWindowSide);
          if (!w || !h) return false;
          s.windowSize = {{*w, *h}};
          return true;
      }},
     {"renderer", "auto, gpu or software",
      [](std::string_view v, WindowSettings& s) {
-         if (v == "auto") s.renderer = RendererChoice::automatic;
-         else if (v == "gpu") s.renderer = RendererChoice::gpu;
-         else if (v == "software") s.renderer = RendererChoice::software;
+         if (v == "auto")
+             s.renderer = RendererChoice::automatic;
+         else if (v == "gpu")
+             s.renderer = RendererChoice::gpu;
+         else if (v == "software")
+             s.renderer = RendererChoice::software;
          return s.renderer.has_value();
      }},
 };

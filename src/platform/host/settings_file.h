@@ -43,6 +43,4 @@ std::string rewriteSettings(std::string_view text, const std::vector<std::pair<s
 
 // The values as the file spells them.
 inline std::string settingsFlag(bool on) { return on ? "yes" : "no"; }
-inline std::string settingsSize(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
+inline std::string settingsSize(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }

@@ -15,7 +15,6 @@
 #include "platform/host/pacer.h"
 #include "platform/host/paused_mark.h"
 #include "platform/host/scaler.h"
-#include "platform/host/settings_file.h"
 #include "platform/host/screen_changes.h"
 #include "platform/host/sdl/gpu_probe.h"
 #include "platform/host/sdl/key_map.h"
@@ -25,6 +24,7 @@
 #include "platform/host/sdl/settings.h"
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/x11_errors.h"
+#include "platform/host/settings_file.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_options.h"
@@ -165,7 +165,9 @@ private:
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
-    : options_(settings_.applyTo(options)), drawOnGpu_(options.renderer == RendererChoice::gpu), keys_([this](Keystroke k) {
+    : options_(settings_.applyTo(options)),
+      drawOnGpu_(options.renderer == RendererChoice::gpu),
+      keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
       }) {}
 

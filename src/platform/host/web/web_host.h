@@ -72,7 +72,7 @@ private:
     std::vector<uint32_t> pixels_;  // the canvas's RGBA pixels, row after row
     long pictures_ = 0;
     int64_t lastYield_ = 0;
-    int64_t pausedMicros_ = 0;  // all the time the tab was hidden
+    int64_t pausedMicros_ = 0;    // all the time the tab was hidden
     int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
     Pacer pacer_;
     BrowserKeyboard keys_;
