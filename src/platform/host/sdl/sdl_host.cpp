@@ -166,7 +166,7 @@ private:
 
 SdlHost::SdlHost(WindowOptions options)
     : options_(settings_.applyTo(options)),
-      drawOnGpu_(options.renderer == RendererChoice::gpu),
+      drawOnGpu_(options_.renderer == RendererChoice::gpu),
       keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
       }) {}
