@@ -242,10 +242,11 @@ TEST(SettingsFile, ABadLineIsReportedAndTheCommandLineWinsThenF11AndAResizeAreRe
               "# my window\n"
               "scale = 2   # the size I like\n"
               "bogus = 1\n"
-              "square-pixels = maybe\n");
+              "square-pixels = maybe\n"
+              "renderer = gpu\n");
     {
         ErrorPipe err;
-        GameWindow w({"--scale", "1"}, err.writer(), true, "1280x1024x24", {"XDG_CONFIG_HOME=" + config});
+        GameWindow w({"--scale", "1", "--stats"}, err.writer(), true, "1280x1024x24", {"XDG_CONFIG_HOME=" + config});
         err.gameHasIt();
         ASSERT_EQ(w.problem(), "");
         // --scale 1 over the file's 2; the bad square-pixels left the 4:3 shape.
@@ -269,6 +270,8 @@ TEST(SettingsFile, ABadLineIsReportedAndTheCommandLineWinsThenF11AndAResizeAreRe
         EXPECT_NE(said.find(path + ":3: unknown setting 'bogus', ignored"), std::string::npos) << said;
         EXPECT_NE(said.find(path + ":4: square-pixels takes yes or no, not 'maybe', ignored"), std::string::npos)
             << said;
+        // The file's good lines count: the graphics card, though its driver draws in software.
+        EXPECT_NE(said.find("presenter gpu"), std::string::npos) << said;
     }
     // Rewritten, every line the player wrote is still there.
     const std::string text = fileText(path);
