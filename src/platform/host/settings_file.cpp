@@ -166,16 +166,16 @@ std::string rewriteSettings(std::string_view text, const std::vector<std::pair<s
         for (size_t i = 0; i < values.size(); ++i) {
             if (written[i] || key.empty() || key != values[i].first) continue;
             written[i] = true;
+            out.append(values[i].first).append(" = ").append(values[i].second);
+            // The line's comment, a space after the new value.
             const size_t comment = line.find('#');
-            // The comment stays where it was, or a space after the new value.
-            std::string kept;
-            if (comment != std::string_view::npos) kept = " " + std::string(line.substr(comment));
-            out += values[i].first + " = " + values[i].second + kept + "\n";
+            if (comment != std::string_view::npos) out.append(" ").append(line.substr(comment));
+            out += '\n';
             return;
         }
-        out += std::string(line) + "\n";
+        out.append(line) += '\n';
     });
     for (size_t i = 0; i < values.size(); ++i)
-        if (!written[i]) out += values[i].first + " = " + values[i].second + "\n";
+        if (!written[i]) out.append(values[i].first).append(" = ").append(values[i].second) += '\n';
     return out;
 }

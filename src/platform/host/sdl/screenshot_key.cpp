@@ -77,7 +77,10 @@ Saved saveScreenshot(const SoftwareScreen& screen, const PngEncoder& encode) {
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     for (int n = 1; n < 1000; ++n) {
-        const std::string path = folder + "/kelvora-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+        std::string path = folder;
+        path.append("/kelvora-").append(stamp);
+        if (n > 1) path.append("-").append(std::to_string(n));
+        path.append(".png");
         // Made here and now, never a file or a link that was there.
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
