@@ -9,7 +9,7 @@
 #include "scene/figures.h"
 #include "scene/lamps.h"
 #include "scene/shaft.h"
-#include "state/game_end_offer.h"
+#include "screens/game_end.h"
 #include "state/game_state.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "player/player.h"
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "screens/program_exit.h"
