@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/version.h"
 #include "support/process_fixture.h"
 #include "support/trace_lines.h"
 

@@ -13,6 +13,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
+#include "platform/version.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "platform/graphics.h"
 #include "platform/random.h"
+#include "platform/version.h"
 #include "screens/screens.h"
 #include "state/game_state.h"
 
