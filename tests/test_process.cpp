@@ -23,8 +23,8 @@ TEST_F(ProcessTest, HelpAndVersionGoToStandardOutput) {
         std::string out;
     } cases[] = {
         {{"--version"}, "kelvora " KELVORA_VERSION "\n"},
-        {{"--help"}, kHelpText},
-        {{"--headless", "--help"}, kHelpText},
+        {{"--help"}, helpText()},
+        {{"--headless", "--help"}, helpText()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
