@@ -62,6 +62,17 @@ void drawGemAt(i16 cx, i16 cy) {
     }
 }
 
+void setScreenWorld() {
+    initWorld();
+    setWorldWindow(0.0, 6.39, 0.0, 3.49);
+}
+
+void setLabelWorld() {
+    setScreenWorld();
+    setCharHeight(0.1);
+    setCharRatio(1.0);
+}
+
 void drawBuilding() {
     setColor(Colour::lightGrey);
     drawLine(40, 0, 600, 0);
@@ -70,10 +81,7 @@ void drawBuilding() {
 
     for (i16 f = 0; f < kFloors; ++f) drawFloor(f);
 
-    initWorld();
-    setWorldWindow(0.0, 6.39, 0.0, 3.49);
-    setCharHeight(0.1);
-    setCharRatio(1.0);
+    setLabelWorld();
     setColor(Colour::cyan);
     for (const Label& label : kFloorLabels) {
         worldMoveTo(3.0, label.worldY);

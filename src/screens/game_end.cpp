@@ -10,6 +10,7 @@
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "screens/program_exit.h"
+#include "screens/screen_text.h"
 #include "state/game_state.h"
 
 namespace {
@@ -47,11 +48,6 @@ void writeScrambled(const Scrambled<N>& line) {
     for (size_t i = 0; i < N; ++i) text[i] = static_cast<char>(static_cast<uint8_t>(line.bytes[i] - line.offset));
     text[N] = '\0';
     writeText(text, static_cast<i16>(std::strlen(text)));
-}
-
-void writeAt(i16 row, i16 column, std::string_view text) {
-    setTextCursor(row, column);
-    writeText(text.data(), static_cast<i16>(text.size()));
 }
 
 // The game-end box: a grey frame, a band of the outcome's colour, a grey

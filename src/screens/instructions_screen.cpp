@@ -5,6 +5,7 @@
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "screens/game_end.h"
+#include "screens/screen_text.h"
 #include "screens/screens.h"
 #include "state/game_state.h"
 
@@ -25,11 +26,6 @@ using i16 = int16_t;
 
 constexpr i16 kFirstRow = 2, kRowsApart = 3, kColumn = 2;
 
-void writeAt(i16 row, i16 column, std::string_view text) {
-    setTextCursor(row, column);
-    writeText(text.data(), static_cast<i16>(text.size()));
-}
-
 void playerAt(i16 x, i16 y, Pose pose) {
     game.playerX = x;
     game.playerY = y;
@@ -49,10 +45,7 @@ void instructionsScreen() {
     playerAt(272, 110, Pose::walkLeft1);
     playerAt(392, 110, Pose::walkRight1);
 
-    initWorld();
-    setWorldWindow(0.0, 6.39, 0.0, 3.49);
-    setCharHeight(0.1);
-    setCharRatio(1.0);
+    setLabelWorld();
     setColor(Colour::lightMagenta);
     worldMoveTo(2.1, 3.15);
     drawStrokeText("EXIT", 4, -1);

@@ -4,6 +4,7 @@
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "platform/version.h"
+#include "scene/building.h"
 #include "screens/screens.h"
 #include "state/game_state.h"
 
@@ -131,8 +132,7 @@ const TitleCells titleCells = kCells;
 const std::array<TitleStroke, 13> kTitleStrokes = makeStrokes();
 
 void titleScreen() {
-    initWorld();
-    setWorldWindow(0.0, 6.39, 0.0, 3.49);
+    setScreenWorld();
 
     setColor(Colour::lightCyan);
     setCharHeight(2.8);
