@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "support/play_fixture.h"
 
 namespace {

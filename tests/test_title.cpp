@@ -7,7 +7,7 @@
 #include "platform/random.h"
 #include "platform/random_state.h"
 #include "player/player.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
 #include "support/typing_host.h"

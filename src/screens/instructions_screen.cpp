@@ -6,7 +6,7 @@
 #include "scene/figures.h"
 #include "screens/game_end.h"
 #include "screens/screen_text.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "state/game_state.h"
 
 // The runs of spaces leave the gaps the pictures are drawn into.

@@ -5,7 +5,7 @@
 #include "platform/random.h"
 #include "platform/version.h"
 #include "scene/building.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "state/game_state.h"
 
 namespace {

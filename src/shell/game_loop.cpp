@@ -7,7 +7,7 @@
 #include "platform/probe.h"
 #include "player/player.h"
 #include "scene/building.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "shell/video.h"
 #include "state/game_state.h"
 
