@@ -180,7 +180,7 @@ TEST_F(DoorCycleTest, DoorsAreWiderThanFourFromStepFiveOpeningToStepFiveClosing)
         for (int t = 1; t <= 86; ++t) {
             leftCarTick();
             const bool wide = t >= th.firstTick && t <= th.lastTick;
-            EXPECT_EQ(doorsWiderThan(game.leftCar, th.n), wide ? 1 : 0) << "n " << th.n << " tick " << t;
+            EXPECT_EQ(doorsWiderThan(game.leftCar, th.n), wide) << "n " << th.n << " tick " << t;
         }
     }
 }

@@ -146,6 +146,6 @@ void doorsCloseStep(const Shaft& shaft) {
     }
 }
 
-int16_t doorsWiderThan(const Car& car, int16_t n) {
-    return ((car.doorsOpen == 1 && car.step > n) || (car.doorsClosing == 1 && car.step > n)) ? 1 : 0;
+bool doorsWiderThan(const Car& car, int16_t n) {
+    return (car.doorsOpen == 1 && car.step > n) || (car.doorsClosing == 1 && car.step > n);
 }

@@ -51,7 +51,7 @@ void press(const Way& way) {
 
 void guardBoard(const Shaft& s) {
     game.*s.guard.boardTurnX = s.landing;
-    if (doorsWiderThan(carOf(s), kBoardWider) != 1 || game.guardX != s.landing) return;
+    if (!doorsWiderThan(carOf(s), kBoardWider) || game.guardX != s.landing) return;
     setColor(Colour::black);
     eraseGuardAtLanding(s);
     game.guardWalkingLeft = game.guardWalkingRight = 0;
@@ -110,7 +110,7 @@ void approach(const Shaft& s) {
     press(kDown);
     press(kUp);
     game.*s.guard.boardTurnX = s.landing;
-    if (doorsWiderThan(carOf(s), kZapWider) == 1 && game.guardX == s.landing) zapPlayerInCar(s);
+    if (doorsWiderThan(carOf(s), kZapWider) && game.guardX == s.landing) zapPlayerInCar(s);
 }
 
 void onFoot() {

@@ -39,7 +39,7 @@ void towardWalkingPlayer(const Shaft& s, const Car& own) {
     if (std::abs(pf - gf) <= 1 || noRequest(s)) {
         if ((own.headingUp == 1 && pf <= gf) || (own.headingDown == 1 && pf >= gf)) requestFloor(s, pf);
     }
-    if (pf == gf && doorsWiderThan(own, kLeaveWider) == 1) guardLeaveCar(s);
+    if (pf == gf && doorsWiderThan(own, kLeaveWider)) guardLeaveCar(s);
 }
 
 // The player rides the other car: head where that car is going, and step
@@ -60,7 +60,7 @@ void towardRidingPlayer(const Shaft& s, const Car& own, const Car& other) {
         requestFloor(s, kTopFloor);  // nothing asked yet: all the way up toward it
     }
 
-    if (doorsWiderThan(own, kLeaveWider) != 1) return;
+    if (!doorsWiderThan(own, kLeaveWider)) return;
     const int top = topRequest(s), bottom = bottomRequest(s);
     // Step out to meet the player when the other car climbs toward this floor
     // from one to three floors below, or comes down to it from one to three

@@ -35,7 +35,7 @@ void stopAndStand() {
 
 // The car is here with its doors open wider than n.
 bool carOpenHere(const Shaft& s, int16_t n) {
-    return game.playerFloor == carOf(s).floor && doorsWiderThan(carOf(s), n) == 1;
+    return game.playerFloor == carOf(s).floor && doorsWiderThan(carOf(s), n);
 }
 
 void board(const Shaft& s) {
@@ -107,7 +107,7 @@ void leftKey() {
     } else if (x == kRightShaft.doorX) {
         if (carOpenHere(kRightShaft, kLeaveWider)) leave(kRightShaft);
     } else if (x == kLeftShaft.doorX) {
-        if (mayLeaveBuilding() && doorsWiderThan(game.leftCar, kLeaveWider) == 1) winSequence();
+        if (mayLeaveBuilding() && doorsWiderThan(game.leftCar, kLeaveWider)) winSequence();
     }
 }
 
