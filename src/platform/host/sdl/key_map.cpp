@@ -48,7 +48,7 @@ PressedKey translateKeyDown(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t
     }
 }
 
-void KeyboardFeed::handle(const SDL_Event& event, int64_t nowMicros) {
+void SdlKeyboard::handle(const SDL_Event& event, int64_t nowMicros) {
     switch (event.type) {
         case SDL_KEYDOWN:
             keyDown(event.key, nowMicros);
@@ -64,7 +64,7 @@ void KeyboardFeed::handle(const SDL_Event& event, int64_t nowMicros) {
     }
 }
 
-void KeyboardFeed::keyDown(const SDL_KeyboardEvent& key, int64_t nowMicros) {
+void SdlKeyboard::keyDown(const SDL_KeyboardEvent& key, int64_t nowMicros) {
     const SDL_Scancode scancode = key.keysym.scancode;
     if (key.repeat) {
         // The text of SDL's repeat must not be typed either.
@@ -86,7 +86,7 @@ void KeyboardFeed::keyDown(const SDL_KeyboardEvent& key, int64_t nowMicros) {
     }
 }
 
-void KeyboardFeed::keyUp(const SDL_KeyboardEvent& key) {
+void SdlKeyboard::keyUp(const SDL_KeyboardEvent& key) {
     // A text event belongs to the press just before it, never to a release.
     dropNextText_ = false;
     if (key.keysym.scancode == held_) {
@@ -96,7 +96,7 @@ void KeyboardFeed::keyUp(const SDL_KeyboardEvent& key) {
     }
 }
 
-void KeyboardFeed::text(const char* utf8) {
+void SdlKeyboard::text(const char* utf8) {
     if (dropNextText_) {
         dropNextText_ = false;
         awaitingText_ = false;
@@ -117,7 +117,7 @@ void KeyboardFeed::text(const char* utf8) {
     awaitingText_ = false;
 }
 
-void KeyboardFeed::releaseAll() {
+void SdlKeyboard::releaseAll() {
     held_ = SDL_SCANCODE_UNKNOWN;
     typematic_.stop();
     awaitingText_ = dropNextText_ = false;

@@ -123,7 +123,7 @@ private:
     std::string noDisplay_;     // why displayAvailable() said no
 
     Pacer pacer_;
-    KeyboardFeed keys_;
+    SdlKeyboard keys_;
 };
 
 }  // namespace
