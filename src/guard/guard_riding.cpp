@@ -13,7 +13,7 @@ namespace {
 using i16 = int16_t;
 
 constexpr i16 kLeaveWider = 10;
-constexpr i16 kCabinFigure = 2;  // half the width erased of the figure in a car
+constexpr i16 kCarFigure = 2;  // half the width erased of the figure in a car
 
 bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -95,7 +95,7 @@ void guardRide(const Shaft& s) {
 void guardLeaveCar(const Shaft& s) {
     game.*s.car.guardRides = 0;
     setColor(Colour::black);
-    fillRect(static_cast<i16>(s.doorX - kCabinFigure), static_cast<i16>(s.doorX + kCabinFigure),
+    fillRect(static_cast<i16>(s.doorX - kCarFigure), static_cast<i16>(s.doorX + kCarFigure),
              static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
     game.*s.guard.leaveWalking = 1;
     game.*s.guard.leaveTurnX = otherShaft(s).landing;
