@@ -7,37 +7,36 @@
 
 namespace {
 
-using i16 = int16_t;
-
-constexpr i16 kTravelSteps = 50;   // one pixel a tick, one floor
-constexpr i16 kLastHoldStep = 65;  // the doors start closing after this step
+constexpr int16_t kTravelSteps = 50;   // one pixel a tick, one floor
+constexpr int16_t kLastHoldStep = 65;  // the doors start closing after this step
 // The doors open a column a side a step until only their outer edges stand.
-constexpr i16 kOpenWidth = kDoorHalfWidth;
+constexpr int16_t kOpenWidth = kDoorHalfWidth;
 
 // The two wall pixels of a row.
 void carWalls(const Shaft& shaft, int y) {
-    plotPoint(wallLeft(shaft), static_cast<i16>(y));
-    plotPoint(wallRight(shaft), static_cast<i16>(y));
+    plotPoint(wallLeft(shaft), static_cast<int16_t>(y));
+    plotPoint(wallRight(shaft), static_cast<int16_t>(y));
 }
 
 // A door edge: one column of the landing doors' height.
 void doorColumn(int x, int y0) {
-    drawLine(static_cast<i16>(x), static_cast<i16>(y0 + 9), static_cast<i16>(x), static_cast<i16>(y0 + 46));
+    drawLine(static_cast<int16_t>(x), static_cast<int16_t>(y0 + 9), static_cast<int16_t>(x),
+             static_cast<int16_t>(y0 + 46));
 }
 
 // The end of a floor of travel: the car and whoever rides it are one floor on.
 void arrive(const Shaft& shaft, Car& car, int16_t Car::*moving, int dir) {
     car.step = 1;
     car.*moving = 0;
-    car.floor = static_cast<i16>(car.floor + dir);
+    car.floor = static_cast<int16_t>(car.floor + dir);
     car.ready = 1;
     if (game.*shaft.car.playerRides == 1) {
-        game.playerFloor = static_cast<i16>(game.playerFloor + dir);
-        game.playerY = static_cast<i16>(game.playerY + kStoreyHeight * dir);
+        game.playerFloor = static_cast<int16_t>(game.playerFloor + dir);
+        game.playerY = static_cast<int16_t>(game.playerY + kStoreyHeight * dir);
     }
     if (game.*shaft.car.guardRides == 1) {
-        game.guardFloor = static_cast<i16>(game.guardFloor + dir);
-        game.guardY = static_cast<i16>(game.guardY + kStoreyHeight * dir);
+        game.guardFloor = static_cast<int16_t>(game.guardFloor + dir);
+        game.guardY = static_cast<int16_t>(game.guardY + kStoreyHeight * dir);
     }
 }
 
@@ -67,7 +66,7 @@ void travelUpStep(const Shaft& shaft) {
     else if (s >= 47)
         drawCarRow(shaft, y0 + 4 - s);
 
-    car.step = static_cast<i16>(s + 1);
+    car.step = static_cast<int16_t>(s + 1);
     if (car.step > kTravelSteps) arrive(shaft, car, &Car::movingUp, -1);
 }
 
@@ -93,7 +92,7 @@ void travelDownStep(const Shaft& shaft) {
     else if (s == 50)
         drawCarRow(shaft, y0 + 98);
 
-    car.step = static_cast<i16>(s + 1);
+    car.step = static_cast<int16_t>(s + 1);
     if (car.step > kTravelSteps) arrive(shaft, car, &Car::movingDown, +1);
 }
 
@@ -122,7 +121,7 @@ void doorsCloseStep(const Shaft& shaft) {
     setColor(Colour::lightGrey);
     doorColumn(shaft.doorX + s, y0);
     doorColumn(shaft.doorX - s, y0);
-    car.step = static_cast<i16>(s - 1);
+    car.step = static_cast<int16_t>(s - 1);
     if (car.step >= 1) return;
 
     setColor(Colour::black);

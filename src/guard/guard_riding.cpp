@@ -10,10 +10,8 @@
 
 namespace {
 
-using i16 = int16_t;
-
-constexpr i16 kLeaveWider = 10;
-constexpr i16 kCarFigure = 2;  // half the width erased of the figure in a car
+constexpr int16_t kLeaveWider = 10;
+constexpr int16_t kCarFigure = 2;  // half the width erased of the figure in a car
 
 bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -23,7 +21,7 @@ void requestFloor(const Shaft& s, int k) {
     auto& flag = game.callTable[callRow(k)][s.car.requestColumn];
     if (flag != 0) return;
     flag = 1;
-    drawRequestLamp(s, Colour::yellow, static_cast<i16>(k));
+    drawRequestLamp(s, Colour::yellow, static_cast<int16_t>(k));
 }
 
 // The topmost and bottom-most floor index requested in the guard's car; 7,
@@ -95,10 +93,10 @@ void guardRide(const Shaft& s) {
 void guardLeaveCar(const Shaft& s) {
     game.*s.car.guardRides = 0;
     setColor(Colour::black);
-    fillRect(static_cast<i16>(s.doorX - kCarFigure), static_cast<i16>(s.doorX + kCarFigure),
-             static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
+    fillRect(static_cast<int16_t>(s.doorX - kCarFigure), static_cast<int16_t>(s.doorX + kCarFigure),
+             static_cast<int16_t>(game.guardY - 9), static_cast<int16_t>(game.guardY + 10));
     game.*s.guard.leaveWalking = 1;
     game.*s.guard.leaveTurnX = otherShaft(s).landing;
     game.guardX = s.landing;
-    game.guardY = static_cast<i16>(game.guardY + 3);
+    game.guardY = static_cast<int16_t>(game.guardY + 3);
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-using i16 = int16_t;
-
 // The credits are kept scrambled in the program: every byte raised by an
 // offset, one for the top line and one for the three lines below it.
 constexpr uint8_t kTopOffset = 0x5B, kLowerOffset = 0xA7;
@@ -47,12 +45,12 @@ void writeScrambled(const Scrambled<N>& line) {
     char text[N + 1];
     for (size_t i = 0; i < N; ++i) text[i] = static_cast<char>(static_cast<uint8_t>(line.bytes[i] - line.offset));
     text[N] = '\0';
-    writeText(text, static_cast<i16>(std::strlen(text)));
+    writeText(text, static_cast<int16_t>(std::strlen(text)));
 }
 
 // The game-end box: a grey frame, a band of the outcome's colour, a grey
 // field with the outcome and the question written in the band colour.
-void drawGameEndBox(i16 band, std::string_view outcome) {
+void drawGameEndBox(int16_t band, std::string_view outcome) {
     setColor(Colour::lightGrey);
     fillRect(230, 410, 130, 220);
     setColor(band);
@@ -119,7 +117,7 @@ void losePrompt() {
     playAnotherGame();
 }
 
-void creditsPanel(i16 baseRow) {
+void creditsPanel(int16_t baseRow) {
     clearScreen();
     setColor(Colour::lightCyan);
     setTextCursor(1, 5);
@@ -127,15 +125,15 @@ void creditsPanel(i16 baseRow) {
     setColor(Colour::yellow);
     setTextCursor(baseRow, 25);
     writeScrambled(kCredits1);
-    setTextCursor(static_cast<i16>(baseRow + 1), 25);
+    setTextCursor(static_cast<int16_t>(baseRow + 1), 25);
     writeScrambled(kCredits2);
-    setTextCursor(static_cast<i16>(baseRow + 2), 25);
+    setTextCursor(static_cast<int16_t>(baseRow + 2), 25);
     writeScrambled(kCredits3);
 }
 
 void farewellScreen() {
     struct Line {
-        i16 row, column, colour;
+        int16_t row, column, colour;
         std::string_view text;
     };
     static constexpr Line kFarewell[] = {

@@ -22,11 +22,9 @@ const std::string_view kInstructionLines[kInstructionLineCount] = {
 
 namespace {
 
-using i16 = int16_t;
+constexpr int16_t kFirstRow = 2, kRowsApart = 3, kColumn = 2;
 
-constexpr i16 kFirstRow = 2, kRowsApart = 3, kColumn = 2;
-
-void playerAt(i16 x, i16 y, Pose pose) {
+void playerAt(int16_t x, int16_t y, Pose pose) {
     game.playerX = x;
     game.playerY = y;
     drawPlayer(pose, Colour::white);
@@ -36,8 +34,8 @@ void playerAt(i16 x, i16 y, Pose pose) {
 
 void instructionsScreen() {
     setColor(Colour::lightCyan);
-    for (i16 i = 0; i < kInstructionLineCount; ++i)
-        writeAt(static_cast<i16>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);
+    for (int16_t i = 0; i < kInstructionLineCount; ++i)
+        writeAt(static_cast<int16_t>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);
     setColor(Colour::lightRed);
     writeAt(23, 23, "Press any key now to continue.");
 

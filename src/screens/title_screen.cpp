@@ -10,8 +10,6 @@
 
 namespace {
 
-using i16 = int16_t;
-
 // The block letters "RA", on a grid of 10-pixel columns from x 220 and
 // 15-pixel rows from y 150: (first column, column past the end, first row,
 // last row). Every stroke is a whole number of cells, so the cells tile it.
@@ -40,8 +38,9 @@ static_assert(std::size(kGridStrokes) == 13);
 constexpr int kCellWidth = 20, kCellHeight = 15;
 
 constexpr TitleStroke toPixels(const GridStroke& s) {
-    return {static_cast<i16>(220 + 10 * s.u0), static_cast<i16>(220 + 10 * s.u1 - 1),
-            static_cast<i16>(150 + kCellHeight * s.r0), static_cast<i16>(150 + kCellHeight * s.r1 + kCellHeight - 1)};
+    return {static_cast<int16_t>(220 + 10 * s.u0), static_cast<int16_t>(220 + 10 * s.u1 - 1),
+            static_cast<int16_t>(150 + kCellHeight * s.r0),
+            static_cast<int16_t>(150 + kCellHeight * s.r1 + kCellHeight - 1)};
 }
 
 constexpr std::array<TitleStroke, 13> makeStrokes() {
@@ -72,10 +71,10 @@ constexpr TitleCells makeCells() {
     if (n != kTitleCellCount) throw "the block letters must tile into exactly 124 cells";
     TitleCells t{};
     for (size_t i = 0; i < n; ++i) {
-        t.xmin[i] = static_cast<i16>(cells[i].x);
-        t.xmax[i] = static_cast<i16>(cells[i].x + kCellWidth - 1);
-        t.ymin[i] = static_cast<i16>(cells[i].y);
-        t.ymax[i] = static_cast<i16>(cells[i].y + kCellHeight - 1);
+        t.xmin[i] = static_cast<int16_t>(cells[i].x);
+        t.xmax[i] = static_cast<int16_t>(cells[i].x + kCellWidth - 1);
+        t.ymin[i] = static_cast<int16_t>(cells[i].y);
+        t.ymax[i] = static_cast<int16_t>(cells[i].y + kCellHeight - 1);
     }
     return t;
 }
@@ -83,7 +82,7 @@ constexpr TitleCells makeCells() {
 // One pass over the cells: each takes colour p with a chance of one in s.
 // During the pulse every cell first looks at the keyboard; false when a key
 // ended the screen.
-bool pass(int s, i16 p, i16 q, bool pollFirst) {
+bool pass(int s, int16_t p, int16_t q, bool pollFirst) {
     for (int i = 0; i < kTitleCellCount; ++i) {
         if (pollFirst) {
             readKeyPoll();
@@ -97,7 +96,7 @@ bool pass(int s, i16 p, i16 q, bool pollFirst) {
 
 struct Run {
     int from, to;  // divisors, counted either way
-    i16 p, q;
+    int16_t p, q;
 };
 
 bool passes(const Run& run, bool pollFirst) {
@@ -121,7 +120,7 @@ void drawEachCharacter(const char* text) {
 }
 
 void drawStrokeLine(const char* text) {
-    drawStrokeText(text, static_cast<i16>(std::char_traits<char>::length(text)), -1);
+    drawStrokeText(text, static_cast<int16_t>(std::char_traits<char>::length(text)), -1);
 }
 
 }  // namespace
