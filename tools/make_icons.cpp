@@ -38,7 +38,7 @@ void drawScene() {
     game.playerX = 10;  // the raised hands reach row 1, the feet row 22
     game.playerY = 5;
     drawPlayer(Pose::cheering1, Colour::white);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     drawGemAt(24, 15);
 }
 

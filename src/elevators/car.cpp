@@ -48,7 +48,7 @@ void travelUpStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
     const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(Colour::black);
+    setColour(Colour::black);
     if (s == 1)
         drawCarRow(shaft, y0 + 48);
     else if (s <= 41)
@@ -56,7 +56,7 @@ void travelUpStep(const Shaft& shaft) {
     else if (s <= 49)
         drawCarRow(shaft, y0 + 49 - s);
 
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     if (s <= 4)
         drawCarRow(shaft, y0 + 4 - s);
     else if (s == 6)
@@ -74,7 +74,7 @@ void travelDownStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
     const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(Colour::black);
+    setColour(Colour::black);
     if (s <= 4)
         drawCarRow(shaft, y0 + 3 + s);
     else if (s <= 44)
@@ -84,7 +84,7 @@ void travelDownStep(const Shaft& shaft) {
     else if (s >= 47)
         drawCarRow(shaft, y0 + 3 + s);
 
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     if (s >= 2 && s <= 9)
         drawCarRow(shaft, y0 + 48 + s);
     else if (s >= 10 && s <= 49)
@@ -101,7 +101,7 @@ void doorsOpenStep(const Shaft& shaft) {
     const int y0 = floorY(car.floor), s = car.step;
 
     if (s > 4 && game.*shaft.car.playerRides == 1) drawPlayer(Pose::standing, game.playerColor);
-    setColor(Colour::black);
+    setColour(Colour::black);
     if (s < kOpenWidth) {
         doorColumn(shaft.doorX + s, y0);
         doorColumn(shaft.doorX - s, y0);
@@ -118,13 +118,13 @@ void doorsCloseStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
     const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     doorColumn(shaft.doorX + s, y0);
     doorColumn(shaft.doorX - s, y0);
     car.step = static_cast<int16_t>(s - 1);
     if (car.step >= 1) return;
 
-    setColor(Colour::black);
+    setColour(Colour::black);
     doorColumn(shaft.doorX, y0);
     car.step = 1;
     car.doorsClosing = 0;

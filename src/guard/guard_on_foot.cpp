@@ -50,7 +50,7 @@ void press(const Way& way) {
 void guardBoard(const Shaft& s) {
     game.*s.guard.boardTurnX = s.landing;
     if (!doorsWiderThan(carOf(s), kBoardWider) || game.guardX != s.landing) return;
-    setColor(Colour::black);
+    setColour(Colour::black);
     eraseGuardAtLanding(s);
     game.guardWalkingLeft = game.guardWalkingRight = 0;
     game.guardX = s.doorX;
@@ -89,7 +89,7 @@ void blinkLamp() {
 }
 
 void capture() {
-    setColor(Colour::lightRed);
+    setColour(Colour::lightRed);
     drawLine(game.guardX, static_cast<int16_t>(game.guardY - 3), game.playerX, static_cast<int16_t>(game.guardY - 3));
     delayMs(1000);
     losePrompt();
@@ -139,7 +139,7 @@ void waitForTurn(int16_t GameState::*turnTo, int16_t GameState::*stopping, int16
 }
 
 void stepGuard(int16_t dx) {
-    setColor(Colour::black);
+    setColour(Colour::black);
     game.guardX = static_cast<int16_t>(game.guardX + dx);
     fillRect(static_cast<int16_t>(game.guardX - 4), static_cast<int16_t>(game.guardX + 4),
              static_cast<int16_t>(game.guardY - 9), static_cast<int16_t>(game.guardY + 10));
@@ -205,12 +205,12 @@ void guardTick() {
 }
 
 void zapPlayerInCar(const Shaft& s) {
-    setColor(Colour::black);
+    setColour(Colour::black);
     eraseGuardAtLanding(s);
-    setColor(Colour::lightRed);
+    setColour(Colour::lightRed);
     fillLandingDoors(s, game.guardFloor);
     delayMs(1000);
-    setColor(Colour::black);
+    setColour(Colour::black);
     fillLandingDoors(s, game.guardFloor);
     losePrompt();
 }

@@ -92,7 +92,7 @@ void guardRide(const Shaft& s) {
 
 void guardLeaveCar(const Shaft& s) {
     game.*s.car.guardRides = 0;
-    setColor(Colour::black);
+    setColour(Colour::black);
     fillRect(static_cast<int16_t>(s.doorX - kCarFigure), static_cast<int16_t>(s.doorX + kCarFigure),
              static_cast<int16_t>(game.guardY - 9), static_cast<int16_t>(game.guardY + 10));
     game.*s.guard.leaveWalking = 1;

@@ -61,7 +61,7 @@ void setMode(int16_t mode) {
     host().modeChanged(mode);
 }
 
-void setColor(int16_t colour) { theState.colour = static_cast<uint8_t>(colour & 15); }
+void setColour(int16_t colour) { theState.colour = static_cast<uint8_t>(colour & 15); }
 
 void moveTo(int16_t x, int16_t y) {
     theState.x = x;

@@ -23,7 +23,7 @@ void drawFloor(int16_t f) {
     const int16_t y0 = floorY(f);
     const auto at = [y0](int dy) { return static_cast<int16_t>(y0 + dy); };
 
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     drawLine(40, at(49), 600, at(49));
     for (const Shaft* s : {&kLeftShaft, &kRightShaft}) fillLandingDoors(*s, f);
     for (const Shaft* s : {&kLeftShaft, &kRightShaft})  // the lanterns' housings
@@ -41,14 +41,14 @@ void drawFloor(int16_t f) {
         for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawDownLantern(*s, Colour::darkGrey, f);
     }
 
-    setColor(Colour::black);
+    setColour(Colour::black);
     for (const Shaft* s : {&kLeftShaft, &kRightShaft}) drawLine(s->doorX, at(9), s->doorX, at(46));
 }
 
 }  // namespace
 
 void clearScreen() {
-    setColor(Colour::black);
+    setColour(Colour::black);
     fillRect(0, 640, 0, 350);
 }
 
@@ -73,7 +73,7 @@ void setLabelWorld() {
 }
 
 void drawBuilding() {
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     drawLine(40, 0, 600, 0);
     drawLine(600, 0, 600, 349);
     drawLine(40, 0, 40, 299);  // stops at the floor line of floor index 5: the exit gap below
@@ -81,12 +81,12 @@ void drawBuilding() {
     for (int16_t f = 0; f < kFloors; ++f) drawFloor(f);
 
     setLabelWorld();
-    setColor(Colour::cyan);
+    setColour(Colour::cyan);
     for (const Label& label : kFloorLabels) {
         worldMoveTo(3.0, label.worldY);
         drawStrokeText(label.text, 1, -1);
     }
-    setColor(Colour::lightMagenta);
+    setColour(Colour::lightMagenta);
     worldMoveTo(0.45, 0.35);
     drawStrokeText("EXIT", 4, -1);
 }
@@ -101,13 +101,13 @@ void drawCarsAtStart() {
 void layGems() {
     for (int16_t f = 0; f < kFloors; ++f) {
         game.gemTaken[f] = 0;
-        setColor(gemColour(f));
+        setColour(gemColour(f));
         drawGemAt(260, static_cast<int16_t>(floorY(f) + 24));
     }
 }
 
 void eraseGem() {
     const int16_t y0 = floorY(game.playerFloor);
-    setColor(Colour::black);
+    setColour(Colour::black);
     fillRect(257, 303, static_cast<int16_t>(y0 + 21), static_cast<int16_t>(y0 + 27));
 }

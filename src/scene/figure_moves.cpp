@@ -15,7 +15,7 @@ constexpr WalkStep kStepLeft{-2, 8, 9, {Pose::walkLeft4, Pose::walkLeft3, Pose::
 constexpr WalkStep kStepRight{+2, 8, 8, {Pose::walkRight1, Pose::walkRight2, Pose::walkRight3, Pose::walkRight4}};
 
 void step(const WalkStep& s) {
-    setColor(Colour::black);
+    setColour(Colour::black);
     game.playerX = static_cast<int16_t>(game.playerX + s.dx);
     const int16_t x = game.playerX, y = game.playerY;
     fillRect(static_cast<int16_t>(x - s.eraseLeft), static_cast<int16_t>(x + s.eraseRight), static_cast<int16_t>(y - 2),
@@ -30,7 +30,7 @@ void stepPlayerRight() { step(kStepRight); }
 
 void erasePlayer(int16_t a) {
     const int16_t x = game.playerX, y = game.playerY;
-    setColor(Colour::black);
+    setColour(Colour::black);
     fillRect(static_cast<int16_t>(x - a), static_cast<int16_t>(x + a), static_cast<int16_t>(y - 2),
              static_cast<int16_t>(y + 17));
 }

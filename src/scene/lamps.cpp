@@ -10,7 +10,7 @@ constexpr Lamp kDownCallLamp{317, 323, 20, 26};
 
 void drawLamp(const Lamp& lamp, int16_t colour, int16_t floor) {
     const int16_t y0 = floorY(floor);
-    setColor(colour);
+    setColour(colour);
     fillRect(lamp.xmin, lamp.xmax, static_cast<int16_t>(y0 + lamp.top), static_cast<int16_t>(y0 + lamp.bottom));
 }
 
@@ -18,7 +18,7 @@ void drawLamp(const Lamp& lamp, int16_t colour, int16_t floor) {
 // `dir` is -1 for an arrow pointing up, +1 for one pointing down.
 void drawArrow(const Shaft& shaft, int16_t colour, int16_t baseY, int dir) {
     const int16_t a = shaft.car.lanternLeft;
-    setColor(colour);
+    setColour(colour);
     for (int i = 0; i < 4; ++i)
         drawLine(static_cast<int16_t>(a + i), static_cast<int16_t>(baseY + dir * i), static_cast<int16_t>(a + 8 - i),
                  static_cast<int16_t>(baseY + dir * i));

@@ -51,13 +51,13 @@ void writeScrambled(const Scrambled<N>& line) {
 // The game-end box: a grey frame, a band of the outcome's colour, a grey
 // field with the outcome and the question written in the band colour.
 void drawGameEndBox(int16_t band, std::string_view outcome) {
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     fillRect(230, 410, 130, 220);
-    setColor(band);
+    setColour(band);
     fillRect(238, 402, 138, 212);
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     fillRect(246, 394, 146, 204);
-    setColor(band);
+    setColour(band);
     writeAt(11, 35, outcome);
     writeAt(12, 35, "try again?");
     writeAt(13, 38, "y/n");
@@ -119,10 +119,10 @@ void losePrompt() {
 
 void creditsPanel(int16_t baseRow) {
     clearScreen();
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     setTextCursor(1, 5);
     writeScrambled(kCreditsTop);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     setTextCursor(baseRow, 25);
     writeScrambled(kCredits1);
     setTextCursor(static_cast<int16_t>(baseRow + 1), 25);
@@ -149,7 +149,7 @@ void farewellScreen() {
         {14, 20, Colour::lightGreen, "- Escalator Digest"},
     };
     for (const Line& line : kFarewell) {
-        setColor(line.colour);
+        setColour(line.colour);
         writeAt(line.row, line.column, line.text);
     }
     flushAndWaitKey();

@@ -33,10 +33,10 @@ void playerAt(int16_t x, int16_t y, Pose pose) {
 }  // namespace
 
 void instructionsScreen() {
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     for (int16_t i = 0; i < kInstructionLineCount; ++i)
         writeAt(static_cast<int16_t>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);
-    setColor(Colour::lightRed);
+    setColour(Colour::lightRed);
     writeAt(23, 23, "Press any key now to continue.");
 
     playerAt(92, 25, Pose::standing);
@@ -44,18 +44,18 @@ void instructionsScreen() {
     playerAt(392, 110, Pose::walkRight1);
 
     setLabelWorld();
-    setColor(Colour::lightMagenta);
+    setColour(Colour::lightMagenta);
     worldMoveTo(2.1, 3.15);
     drawStrokeText("EXIT", 4, -1);
 
-    setColor(Colour::lightGreen);
+    setColour(Colour::lightGreen);
     drawGemAt(69, 74);
 
     // An open pair of elevator doors in the car's outline.
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     fillRect(170, 180, 140, 180);
     fillRect(200, 210, 140, 180);
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     moveTo(170, 140);
     lineTo(210, 140);
     lineTo(210, 180);
@@ -63,11 +63,11 @@ void instructionsScreen() {
     lineTo(170, 140);
 
     // The call panel with its UP button lit.
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     fillRect(326, 334, 186, 202);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     fillRect(327, 333, 187, 193);
-    setColor(Colour::darkGrey);
+    setColour(Colour::darkGrey);
     fillRect(327, 333, 195, 201);
 
     game.guardX = 590;

@@ -88,7 +88,7 @@ bool pass(int s, int16_t p, int16_t q, bool pollFirst) {
             readKeyPoll();
             if (game.keyChar != 0) return false;
         }
-        setColor(randomNumber() % s == 0 ? p : q);
+        setColour(randomNumber() % s == 0 ? p : q);
         fillRect(titleCells.xmin[i], titleCells.xmax[i], titleCells.ymin[i], titleCells.ymax[i]);
     }
     return true;
@@ -133,7 +133,7 @@ const std::array<TitleStroke, 13> kTitleStrokes = makeStrokes();
 void titleScreen() {
     setScreenWorld();
 
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     setCharHeight(2.8);
     setCharRatio(0.28);
     worldMoveTo(0.0, 0.6);
@@ -143,17 +143,17 @@ void titleScreen() {
     worldMoveBy(0.0, 2.1);  // the medium letters go on along the top
     drawEachCharacter("EL");
 
-    setColor(Colour::lightGreen);
+    setColour(Colour::lightGreen);
     setCharHeight(0.2);
     setCharRatio(1.0);
     worldMoveTo(3.65, 2.25);
     drawStrokeLine("VO");
 
     for (const Run& run : kMaterialise) passes(run, false);
-    setColor(Colour::red);
+    setColour(Colour::red);
     for (const TitleStroke& s : kTitleStrokes) fillRect(s.xmin, s.xmax, s.ymin, s.ymax);
 
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     setCharHeight(0.2);
     setCharRatio(1.0);
     worldMoveTo(0.2, 0.1);
