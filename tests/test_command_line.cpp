@@ -166,7 +166,9 @@ std::set<std::string> readmeOptions() {
 TEST(CommandLine, TheReadmeTableListsEveryOptionAndNoOther) {
     std::set<std::string> table;
     for (const CommandLineOption& o : commandLineOptions()) {
-        table.insert(std::string(o.name) + (o.argument.empty() ? "" : " " + std::string(o.argument)));
+        std::string term(o.name);
+        if (!o.argument.empty()) term.append(" ").append(o.argument);
+        table.insert(term);
         if (!o.shortName.empty()) table.insert(std::string(o.shortName));
     }
     const std::set<std::string> readme = readmeOptions();

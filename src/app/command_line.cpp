@@ -164,15 +164,18 @@ std::string optionLines() {
     std::string out;
     for (const CommandLineOption& o : kOptions) {
         std::string term = "  ";
-        if (!o.shortName.empty()) term += std::string(o.shortName) + ", ";
-        term += o.name;
-        if (!o.argument.empty()) term += " " + std::string(o.argument);
+        if (!o.shortName.empty()) term.append(o.shortName).append(", ");
+        term.append(o.name);
+        if (!o.argument.empty()) term.append(" ").append(o.argument);
         term.resize(std::max(term.size() + 2, kHelpColumn), ' ');
-        std::string_view help = o.help;
+        const std::string_view help = o.help;
         for (size_t start = 0;;) {
             const size_t end = help.find('\n', start);
-            out += (start == 0 ? term : std::string(kHelpColumn, ' ')) + std::string(help.substr(start, end - start)) +
-                   "\n";
+            if (start == 0)
+                out.append(term);
+            else
+                out.append(kHelpColumn, ' ');
+            out.append(help.substr(start, end - start)).append("\n");
             if (end == std::string_view::npos) break;
             start = end + 1;
         }
@@ -185,7 +188,8 @@ std::string optionLines() {
 std::span<const CommandLineOption> commandLineOptions() { return kOptions; }
 
 const std::string& helpText() {
-    static const std::string text = std::string(kHelpBeforeOptions) + optionLines() + "\n" + kHelpAfterOptions;
+    static const std::string text =
+        std::string(kHelpBeforeOptions).append(optionLines()).append("\n").append(kHelpAfterOptions);
     return text;
 }
 
