@@ -55,7 +55,7 @@ void putPixel(int x, int y, uint8_t colour) {
     }
 }
 
-void noteDrawing(int64_t nanos) {
+void advanceClockForDrawing(int64_t nanos) {
     ++theScreen.changes;
     pixelsSinceLastCall = 0;
     advanceVirtualNanos(nanos);
@@ -76,11 +76,11 @@ void setMode(int16_t mode) {
     theState.mode = mode;
     std::memset(theScreen.pixel, 0, sizeof theScreen.pixel);
     std::memset(theScreen.rowWritten, true, sizeof theScreen.rowWritten);
-    noteDrawing(fillNanos(0, kScreenWidth - 1, kScreenHeight));
+    advanceClockForDrawing(fillNanos(0, kScreenWidth - 1, kScreenHeight));
     host().modeChanged(mode);
 }
 
-void setColor(int16_t colour) { theState.colour = static_cast<uint8_t>(colour & 15); }
+void setColour(int16_t colour) { theState.colour = static_cast<uint8_t>(colour & 15); }
 
 void moveTo(int16_t x, int16_t y) {
     theState.x = x;
@@ -89,7 +89,7 @@ void moveTo(int16_t x, int16_t y) {
 
 void plotPoint(int16_t x, int16_t y) {
     putPixel(x, y, theState.colour);
-    noteDrawing(pixelDrawingNanos(1));
+    advanceClockForDrawing(pixelDrawingNanos(1));
 }
 
 void rasterLine(int x0, int y0, int x1, int y1, uint8_t colour) {
@@ -116,7 +116,7 @@ void lineTo(int16_t x, int16_t y) {
     rasterLine(theState.x, theState.y, x, y, theState.colour);
     theState.x = x;
     theState.y = y;
-    noteDrawing(pixelDrawingNanos(1));
+    advanceClockForDrawing(pixelDrawingNanos(1));
 }
 
 void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
@@ -127,7 +127,7 @@ void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
         std::memset(&theScreen.pixel[y][x0], theState.colour, x1 - x0 + 1);
         theScreen.rowWritten[y] = true;
     }
-    noteDrawing(fillNanos(x0, x1, y1 - y0 + 1));
+    advanceClockForDrawing(fillNanos(x0, x1, y1 - y0 + 1));
 }
 
 void drawEllipse(int16_t rx, int16_t ry) {
@@ -165,5 +165,5 @@ void drawEllipse(int16_t rx, int16_t ry) {
         }
         --py;
     }
-    noteDrawing(pixelDrawingNanos(1));
+    advanceClockForDrawing(pixelDrawingNanos(1));
 }

@@ -24,9 +24,11 @@ GraphicsState& graphicsState();
 void putPixel(int x, int y, uint8_t colour);
 // A line in screen pixels, both ends included, clipped; moves nothing.
 void rasterLine(int x0, int y0, int x1, int y1, uint8_t colour);
-// One painting call has happened, costing the PC `nanos` (for the presenter
-// and the cost model).
-void noteDrawing(int64_t nanos);
+// One pixel-painting call has happened: the screen counts a change and virtual
+// time moves on by the call's modelled cost (`nanos`, what the PC spent on
+// it), which may fire the host's frame alarm (a picture shown inside a loop
+// that only draws) or end a replay there.
+void advanceClockForDrawing(int64_t nanos);
 // The cost of a call that painted its pixels one by one (through putPixel
 // since the last call), in `strokes` lines or curves.
 int64_t pixelDrawingNanos(int strokes);

@@ -32,5 +32,5 @@ void writeText(const char* text, int16_t n) {
         ++s.textColumn;
         ++cells;
     }
-    if (painted) noteDrawing(textDrawingNanos(cells));
+    if (painted) advanceClockForDrawing(textDrawingNanos(cells));
 }

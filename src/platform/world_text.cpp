@@ -106,5 +106,5 @@ void drawStrokeText(const char* text, int16_t n, int16_t /*justify*/) {
         }
         w.x += (g.right - g.left) * scaleX;
     }
-    if (painted) noteDrawing(pixelDrawingNanos(strokes));
+    if (painted) advanceClockForDrawing(pixelDrawingNanos(strokes));
 }

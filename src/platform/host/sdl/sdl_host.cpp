@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "platform/host/sdl/x11_errors.h"
 #include "platform/host/settings_file.h"
 #include "platform/host/signals.h"
+#include "platform/host/steady_clock.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_options.h"
 #include "platform/keyboard_buffer.h"
@@ -48,11 +48,6 @@ constexpr double kDesktopShare = 0.95;  // a 1080-line desktop gets 1280 x 960
 constexpr int64_t kNoticeMicros = 4'000'000;
 // A resize is remembered once the window has kept its new size this long.
 constexpr int64_t kSizeSettlesMicros = 1'000'000;
-
-int64_t nowMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Drivers that draw into memory show nobody the game: one of them, whether
 // SDL fell back on it or SDL_VIDEODRIVER asked for it, is no display, and the
@@ -159,7 +154,7 @@ private:
     std::string title_;  // as the window was last titled
 
     Pacer pacer_;
-    KeyboardFeed keys_;
+    SdlKeyboard keys_;
 };
 
 }  // namespace
@@ -172,7 +167,7 @@ SdlHost::SdlHost(WindowOptions options)
       }) {}
 
 SdlHost::~SdlHost() {
-    if (window_) rememberSizeIfSettled(nowMicros(), true);
+    if (window_) rememberSizeIfSettled(steadyMicros(), true);
     closeWindow();
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -230,7 +225,7 @@ bool SdlHost::displayAvailable() {
 }
 
 bool SdlHost::openWindow() {
-    const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    const Proportion p = pictureStyle(options_).proportion;
     int width = 0, height = 0;
     firstSize(p, width, height);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -302,14 +297,14 @@ void SdlHost::modeChanged(int16_t mode) {
     SDL_ShowWindow(window_);
     // Set once the window is mapped: a hint set before, X11 window managers
     // never hear of.
-    const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    const Proportion p = pictureStyle(options_).proportion;
     SDL_SetWindowMinimumSize(window_, p.width / 2, p.height / 2);
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     shown_ = true;
     wholeWanted_ = true;
     frameMicros_ = framePeriod(window_);
-    const int64_t now = nowMicros();
+    const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
     burstBegins();
@@ -332,7 +327,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (presenter_) presenter_->resized();
                     wholeWanted_ = true;
-                    if (shown_ && !fullscreen()) resizedAt_ = nowMicros();
+                    if (shown_ && !fullscreen()) resizedAt_ = steadyMicros();
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
@@ -365,12 +360,12 @@ void SdlHost::handle(const SDL_Event& event) {
             wholeWanted_ = true;
             break;
         case SDL_MOUSEMOTION:
-            pointer_.moved(nowMicros());
+            pointer_.moved(steadyMicros());
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
-            if (shown_ && !windowKey(event)) keys_.handle(event, nowMicros());
+            if (shown_ && !windowKey(event)) keys_.handle(event, steadyMicros());
             break;
         default:
             break;
@@ -422,19 +417,19 @@ void SdlHost::toggleFullscreen() {
     if (presenter_) presenter_->resized();
     wholeWanted_ = true;
     settings_.remember({{"fullscreen", settingsFlag(!full)}});
-    pointer_.update(!full, nowMicros());
+    pointer_.update(!full, steadyMicros());
 }
 
 void SdlHost::takeScreenshot() {
     const Saved saved = saveScreenshot(softwareScreen(), options_.encodePng);
     notice_ = saved.ok ? "saved " + saved.text : "no screenshot: " + saved.text;
     if (!saved.ok) std::fprintf(stderr, "kelvora: %s\n", notice_.c_str());
-    noticeUntil_ = nowMicros() + kNoticeMicros;
+    noticeUntil_ = steadyMicros() + kNoticeMicros;
     showTitle();
 }
 
 void SdlHost::showTitle() {
-    if (!notice_.empty() && nowMicros() >= noticeUntil_) notice_.clear();
+    if (!notice_.empty() && steadyMicros() >= noticeUntil_) notice_.clear();
     std::string title = frozen() ? "KELVORA (paused)" : "KELVORA";
     if (!notice_.empty()) title += ": " + notice_;
     if (title == title_) return;
@@ -453,7 +448,7 @@ void SdlHost::rememberSizeIfSettled(int64_t now, bool atExit) {
 
 int64_t SdlHost::holdWhileFrozen() {
     if (!frozen()) return 0;
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     keys_.releaseAll();
     showTitle();
     // The mark goes over the picture on the display only, shown whole
@@ -463,7 +458,7 @@ int64_t SdlHost::holdWhileFrozen() {
     wholeWanted_ = true;
     while (frozen()) {
         endRunIfSignalled();
-        const int64_t now = nowMicros();
+        const int64_t now = steadyMicros();
         if (wholeWanted_ && shown_ && presenter_ && presenter_->show(*markedScreen_, {}, true)) wholeWanted_ = false;
         pointer_.update(fullscreen(), now);
         rememberSizeIfSettled(now);
@@ -473,7 +468,7 @@ int64_t SdlHost::holdWhileFrozen() {
     // The game's own picture comes back whole.
     wholeWanted_ = true;
     showTitle();
-    const int64_t stood = nowMicros() - start;
+    const int64_t stood = steadyMicros() - start;
     pacer_.standStill(stood);
     return stood;
 }
@@ -490,7 +485,7 @@ void SdlHost::showIcon() {
 void SdlHost::handlePendingEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
-    lastPump_ = nowMicros();
+    lastPump_ = steadyMicros();
 }
 
 void SdlHost::pumpEventsIfDue(int64_t now) {
@@ -498,7 +493,7 @@ void SdlHost::pumpEventsIfDue(int64_t now) {
 }
 
 void SdlHost::waitForEvents(int64_t wakeAt) {
-    const int64_t left = wakeAt - nowMicros();
+    const int64_t left = wakeAt - steadyMicros();
     if (left <= 0) {
         handlePendingEvents();
         return;
@@ -508,7 +503,7 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     const int64_t ms = left >= kLongestWaitMs * 1000 ? kLongestWaitMs : (left + 999) / 1000;
     SDL_Event event;
     const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(ms));
-    lastPump_ = nowMicros();  // the wait fetched what there was
+    lastPump_ = steadyMicros();  // the wait fetched what there was
     if (!arrived) return;
     handle(event);
     handlePendingEvents();
@@ -558,10 +553,10 @@ void SdlHost::timeReached(int64_t virtualTime) { keepInStep(virtualTime); }
 void SdlHost::beforeRead(long) { keepInStep(virtualMicros()); }
 
 void SdlHost::awaitKeystroke(long) {
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     for (;;) {
         endRunIfSignalled();
-        catchUp(nowMicros());
+        catchUp(steadyMicros());
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
         int64_t wake = keys_.nextRepeatAt();
@@ -569,7 +564,7 @@ void SdlHost::awaitKeystroke(long) {
         waitForEvents(wake);
     }
     // The time the game stood waiting for a key is not time it has to make up.
-    pacer_.standStill(nowMicros() - start);
+    pacer_.standStill(steadyMicros() - start);
     burstBegins();
     armFrameAlarm();
 }
@@ -577,19 +572,19 @@ void SdlHost::awaitKeystroke(long) {
 // The waiting screen stays up as long as it did when the game was recorded;
 // a pause in between does not count.
 void SdlHost::holdWait(long, int64_t realMicros) {
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     int64_t until = start + realMicros, paused = 0;
     for (;;) {
         endRunIfSignalled();
         const int64_t stood = holdWhileFrozen();
         paused += stood;
         until += stood;
-        const int64_t now = nowMicros();
+        const int64_t now = steadyMicros();
         catchUp(now);
         if (now >= until && !pictureWaiting()) break;
         waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
     }
-    pacer_.standStill(nowMicros() - start - paused);
+    pacer_.standStill(steadyMicros() - start - paused);
     burstBegins();
     armFrameAlarm();
 }
@@ -601,11 +596,11 @@ void SdlHost::waitUntil(int64_t virtualTime) {
 
 void SdlHost::keepInStep(int64_t virtualTime) {
     endRunIfSignalled();
-    int64_t now = nowMicros();
+    int64_t now = steadyMicros();
     pumpEventsIfDue(now);
     for (;;) {
         holdWhileFrozen();
-        now = nowMicros();
+        now = steadyMicros();
         const int64_t due = pacer_.dueAt(virtualTime, now);
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
