@@ -19,7 +19,7 @@ EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
 // The game stands paused, or goes on: the page draws its PAUSED mark over
 // the canvas, never into the game's screen (a page without one ignores it).
 EM_JS(void, pagePaused, (int paused), {
-    if (Module.page.paused) Module.page.paused(paused != = 0);
+    if (Module.page.paused) Module.page.paused(Boolean(paused));
 });
 // Resolves after `ms` milliseconds (never, when negative) or as soon as the
 // page has news; 0 gives the browser its thread for a moment.
