@@ -118,7 +118,9 @@ TEST(Window, AWonGameLeftCheeringShowsTheFigureInChangingColours) {
     while (band != 1 && band != 4 && std::chrono::steady_clock::now() < giveUp) {
         const std::optional<Lit> walker = litPixels(w.x, *w.window, walkOut);
         ASSERT_TRUE(walker) << "the window went before the game ended";
-        if (walker->pixels > 0 || walkGrabs > 0) {
+        // In the building (its floor lines left of the left shaft), not on the
+        // title, whose version line lies there too.
+        if (walkGrabs > 0 || (walker->pixels > 0 && colourAt(75, 249) == 7 && colourAt(75, 299) == 7)) {
             ++walkGrabs;
             walkMissing += walker->pixels == 0;
         } else {
