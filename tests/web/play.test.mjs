@@ -73,9 +73,13 @@ describe('the page played at normal speed', () => {
     await waitForState(page, (s) => s.read >= 1);
     const beforeFirstRead = await page.evaluate(() => pictureReads.filter((read) => read === 0).length);
     assert.ok(beforeFirstRead >= 10, `${beforeFirstRead} pictures while the letters form`);
-    const box = await page.locator('#screen').boundingBox();
-    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the canvas is ${box.width} x ${box.height}`);
-    assert.equal(await page.locator('#screen').evaluate((c) => getComputedStyle(c).imageRendering), 'pixelated');
+    // The picture is 4:3 inside the canvas, which has a pixel for every device pixel.
+    const { layout, canvas } = await page.evaluate(() => ({
+      layout: KelvoraPage.picture.layout,
+      canvas: [document.getElementById('screen').width, document.getElementById('screen').clientWidth],
+    }));
+    assert.ok(Math.abs(layout.w / layout.h - 4 / 3) < 0.01, `the picture is ${layout.w} x ${layout.h}`);
+    assert.equal(canvas[0], canvas[1], 'one canvas pixel per device pixel');
   });
 
   test('space through the title and the instructions shows the building, pixel for pixel', async () => {

@@ -74,13 +74,13 @@ export async function openPage(browser, url, init) {
   return page;
 }
 
-// The canvas's pixels as colour indices, pixel[y * 640 + x]: the canvas
-// holds the screen at 1:1 whatever size it is shown at.
+// The screen's pixels as colour indices, pixel[y * 640 + x]: the page keeps
+// the screen at 1:1 on a canvas of its own, whatever size it is shown at.
 export async function readScreen(page) {
   const hex = await page.evaluate(() => {
     const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
       0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 350).data;
+    const data = KelvoraPage.picture.screen.getContext('2d').getImageData(0, 0, 640, 350).data;
     let out = '';
     for (let i = 0; i < data.length; i += 4) {
       const index = ega.indexOf(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
@@ -105,9 +105,8 @@ export async function waitForScreen(page, test, arg) {
   await page.waitForFunction(([source, arg]) => {
     const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
       0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
-    const canvas = document.getElementById('screen');
-    if (canvas.hidden) return false;
-    const context = canvas.getContext('2d');
+    if (document.getElementById('screen').hidden) return false;
+    const context = KelvoraPage.picture.screen.getContext('2d');
     const pixel = (x, y) => {
       const d = context.getImageData(x, y, 1, 1).data;
       return ega.indexOf(d[0] << 16 | d[1] << 8 | d[2]);

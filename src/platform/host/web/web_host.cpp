@@ -8,6 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/host/palette_rows.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/process_end.h"
 #include "platform/screen.h"
 
 // The page's side (web/page.js) is Module.page; these only hand over.
@@ -15,7 +16,10 @@ EM_JS(void, pageShow, (int shown), { Module.page.show(shown); });
 EM_JS(void, pagePresent, (const uint32_t* pixels, int firstRow, int rowCount, int left, int width), {
     Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 350 * 4), firstRow, rowCount, left, width);
 });
+// The game stands still: the tab is hidden, or the player paused it.
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+// The player ended the replay (ESC).
+EM_JS(int, pageEndWanted, (), { return Module.page.endWanted ? 1 : 0; });
 // Resolves after `ms` milliseconds (never, when negative) or as soon as the
 // page has news; 0 gives the browser its thread for a moment.
 EM_ASYNC_JS(void, pageWait, (double ms), { await Module.page.wait(ms); });
@@ -101,6 +105,7 @@ void WebHost::sleepUntil(int64_t wakeAt) {
     pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
     lastYield_ = nowMicros();
     pauseWhileHidden();
+    if (pageEndWanted()) throw ProcessEnd{0};
 }
 
 void WebHost::yieldNow() { sleepUntil(0); }
@@ -111,7 +116,7 @@ void WebHost::pauseWhileHidden() {
     // worse than a paused one.
     const int64_t start = nowMicros();
     keys_.releaseAll();
-    while (pageHidden()) pageWait(-1.0);
+    while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
     const int64_t paused = nowMicros() - start;
     pausedMicros_ += paused;
     pacer_.standStill(paused);
