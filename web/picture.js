@@ -83,11 +83,17 @@
     if (drawn) draw(0, 0, 640, 350);
   };
 
-  // The canvas takes the device pixels its box covers, exactly.
+  // The canvas takes the device pixels its box covers: exactly as the
+  // browser snaps them where it says, else as the ratio gives them (an
+  // emulated ratio leaves the device box at the real screen's).
+  const devicePixels = (exact, css) => {
+    const estimate = Math.round(css * devicePixelRatio);
+    return exact !== undefined && Math.abs(exact - estimate) <= 1 ? exact : estimate;
+  };
   new ResizeObserver(([entry]) => {
     const box = entry.devicePixelContentBoxSize?.[0];
-    const width = box ? box.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
-    const height = box ? box.blockSize : Math.round(entry.contentRect.height * devicePixelRatio);
+    const width = devicePixels(box?.inlineSize, entry.contentRect.width);
+    const height = devicePixels(box?.blockSize, entry.contentRect.height);
     if (width === canvas.width && height === canvas.height) return;
     canvas.width = width;
     canvas.height = height;

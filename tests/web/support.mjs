@@ -6,6 +6,7 @@ import { once } from 'node:events';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
 
 import { chromium } from 'playwright-core';
 
@@ -64,9 +65,10 @@ export async function launchBrowser() {
 }
 
 // A tab on the page; its errors fail the test that reads them.
-// `init` runs in the page before any of its scripts.
-export async function openPage(browser, url, init) {
-  const page = await browser.newPage({ viewport: { width: 960, height: 760 } });
+// `init` runs in the page before any of its scripts; `options` are
+// Playwright's for the page (viewport, deviceScaleFactor, acceptDownloads).
+export async function openPage(browser, url, init, options = {}) {
+  const page = await browser.newPage({ viewport: { width: 960, height: 760 }, ...options });
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   if (init) await page.addInitScript(init);
@@ -138,3 +140,69 @@ export async function waitForEnd(page, timeout = 60000) {
 }
 
 export const exited = (child) => once(child, 'exit');
+
+// A PNG as Chromium and the page write them (8 bits a channel, grey, RGB or
+// RGBA, not interlaced): {width, height, rgb(x, y) => [r, g, b]}.
+export function decodePng(bytes) {
+  const buffer = Buffer.from(bytes);
+  if (buffer.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < buffer.length;) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('a PNG of a kind the tests do not read');
+      channels = { 0: 1, 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error(`PNG colour type ${body[9]}`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const c = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
+        : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
+      pixels[y * stride + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  return {
+    width,
+    height,
+    rgb(x, y) {
+      const at = y * stride + x * channels;
+      return channels === 1 ? [pixels[at], pixels[at], pixels[at]] : [pixels[at], pixels[at + 1], pixels[at + 2]];
+    },
+  };
+}
+
+// From the title and the instructions to the building, a key at a time.
+export async function reachBuilding(page) {
+  await waitForState(page, (s) => s.read >= 1);
+  await page.keyboard.press('Space');
+  await waitForState(page, (s) => s.read >= 2);
+  await page.keyboard.press('Space');
+  await waitForState(page, (s) => s.game === 1 && s.tick >= 1);
+}
+
+// The tab hidden or shown, as the browser tells the page.
+export async function hideTab(page, hidden) {
+  await page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
