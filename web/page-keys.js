@@ -38,15 +38,16 @@
       // Keys typed into the page's controls are theirs.
       if (document.activeElement !== canvas && document.activeElement !== document.body) return true;
       if (!playing) return false;
+      // A paused screen can be saved too.
+      if (e.key === 'F12') {
+        e.preventDefault();
+        if (!e.repeat) kelvora.capture?.save();
+        return true;
+      }
       if (paused) {
         // The key that ends a pause goes no further, as on a PC.
         if (!modifierKeys.has(e.key) && !e.repeat) setPaused(false);
         e.preventDefault();
-        return true;
-      }
-      if (e.key === 'F12') {
-        e.preventDefault();
-        kelvora.capture?.save();
         return true;
       }
       if (e.key === 'Pause' || (replaying && e.key === ' ')) {
