@@ -15,6 +15,8 @@ import {
 const floorLines = [0, ...Array.from({ length: 7 }, (_, f) => 50 * f + 49)];
 const sizes = [{ width: 390, height: 844 }, { width: 1280, height: 720 }];
 const lightGrey = 0xaa;
+const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
 
 // Columns of the screen where row `row` is a lone light grey line: black
 // three rows above and below it.
@@ -87,4 +89,59 @@ describe('the page shows every floor line at every size', () => {
       await page.close();
     });
   }
+
+  test("the window's choices: square pixels and integer scaling, from the address or the boxes, remembered",
+    async () => {
+      const context = await browser.newContext({ viewport: sizes[1], deviceScaleFactor: 2 });
+      const page = await openPage(context, server.url);
+      await reachBuilding(page);
+      const layout = () => page.evaluate(() => KelvoraPage.picture.layout);
+      const smooth = await layout();
+      assert.ok(Math.abs(smooth.w / smooth.h - 4 / 3) < 0.01, '4:3 by default');
+
+      await page.check('#square-pixels');
+      await page.check('#integer-scaling');
+      const sharp = await layout();
+      // Whole multiples of the screen, each pixel as near square as they go.
+      assert.deepEqual([sharp.w, sharp.h], [640 * sharp.sx, 350 * sharp.sy]);
+      assert.equal(sharp.sx, sharp.sy);
+      assert.ok(sharp.sx >= 2, `enlarged ${sharp.sx} times`);
+      // Sharp: the enlargement's blocks, with nothing mixed between them.
+      await hideTab(page, true);
+      await page.waitForFunction(() => Module.page.idle);
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+      const shot = decodePng(await page.screenshot({ scale: 'device' }));
+      const screen = await readScreen(page);
+      await hideTab(page, false);
+      const mixed = [];
+      for (let y = sharp.y; y < sharp.y + sharp.h; y += 3) {
+        for (let x = sharp.x; x < sharp.x + sharp.w; ++x) {
+          const [r, g, b] = shot.rgb(x, y);
+          if (!ega.includes(r << 16 | g << 8 | b)) mixed.push([x, y]);
+        }
+      }
+      assert.deepEqual(mixed.slice(0, 5), [], 'every pixel of the picture is one of the sixteen colours');
+      for (let y = 0; y < 350; y += 7) {
+        for (let x = 0; x < 640; x += 5) {
+          const [r, g, b] = shot.rgb(sharp.x + x * sharp.sx + (sharp.sx >> 1), sharp.y + y * sharp.sy + (sharp.sy >> 1));
+          assert.equal(ega.indexOf(r << 16 | g << 8 | b), screen.at(x, y), `screen pixel ${x}, ${y}`);
+        }
+      }
+
+      // Remembered over a reload; the address wins over what is remembered.
+      await page.reload();
+      await reachBuilding(page);
+      assert.deepEqual(await layout(), sharp);
+      assert.equal(await page.isChecked('#square-pixels'), true);
+      await page.goto(`${server.url}?square-pixels=0&integer-scaling=0`);
+      await reachBuilding(page);
+      assert.deepEqual(await layout(), smooth);
+      assert.equal(await page.isChecked('#integer-scaling'), false);
+      await page.goto(`${server.url}?square-pixels`);
+      await reachBuilding(page);
+      const square = await layout();
+      assert.ok(Math.abs(square.w / square.h - 640 / 350) < 0.01, `square pixels: ${square.w} x ${square.h}`);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
 });
