@@ -76,6 +76,8 @@
   const redraw = () => {
     layout = layOut();
     if (!layout) return;
+    // Marks over the picture (PAUSED) sit at its top edge.
+    canvas.parentElement.style.setProperty('--picture-top', `${layout.y / devicePixelRatio}px`);
     enlarged.width = 640 * layout.sx;
     enlarged.height = 350 * layout.sy;
     shown.fillStyle = '#000';
