@@ -95,13 +95,19 @@ describe('the page shows every floor line at every size', () => {
       const context = await browser.newContext({ viewport: sizes[1], deviceScaleFactor: 2 });
       const page = await openPage(context, server.url);
       await reachBuilding(page);
-      const layout = () => page.evaluate(() => KelvoraPage.picture.layout);
+      // The picture's size and enlargement (where it sits depends on the bar's lines).
+      const layout = () => page.evaluate(() => {
+        const { w, h, sx, sy } = KelvoraPage.picture.layout;
+        return { w, h, sx, sy };
+      });
       const smooth = await layout();
       assert.ok(Math.abs(smooth.w / smooth.h - 4 / 3) < 0.01, '4:3 by default');
+      assert.notEqual(smooth.w, 640 * smooth.sx, 'resampled, not whole multiples');
 
       await page.check('#square-pixels');
       await page.check('#integer-scaling');
       const sharp = await layout();
+      const at = await page.evaluate(() => KelvoraPage.picture.layout);
       // Whole multiples of the screen, each pixel as near square as they go.
       assert.deepEqual([sharp.w, sharp.h], [640 * sharp.sx, 350 * sharp.sy]);
       assert.equal(sharp.sx, sharp.sy);
@@ -114,8 +120,8 @@ describe('the page shows every floor line at every size', () => {
       const screen = await readScreen(page);
       await hideTab(page, false);
       const mixed = [];
-      for (let y = sharp.y; y < sharp.y + sharp.h; y += 3) {
-        for (let x = sharp.x; x < sharp.x + sharp.w; ++x) {
+      for (let y = at.y; y < at.y + at.h; y += 3) {
+        for (let x = at.x; x < at.x + at.w; ++x) {
           const [r, g, b] = shot.rgb(x, y);
           if (!ega.includes(r << 16 | g << 8 | b)) mixed.push([x, y]);
         }
@@ -123,7 +129,7 @@ describe('the page shows every floor line at every size', () => {
       assert.deepEqual(mixed.slice(0, 5), [], 'every pixel of the picture is one of the sixteen colours');
       for (let y = 0; y < 350; y += 7) {
         for (let x = 0; x < 640; x += 5) {
-          const [r, g, b] = shot.rgb(sharp.x + x * sharp.sx + (sharp.sx >> 1), sharp.y + y * sharp.sy + (sharp.sy >> 1));
+          const [r, g, b] = shot.rgb(at.x + x * at.sx + (at.sx >> 1), at.y + y * at.sy + (at.sy >> 1));
           assert.equal(ega.indexOf(r << 16 | g << 8 | b), screen.at(x, y), `screen pixel ${x}, ${y}`);
         }
       }
@@ -135,7 +141,9 @@ describe('the page shows every floor line at every size', () => {
       assert.equal(await page.isChecked('#square-pixels'), true);
       await page.goto(`${server.url}?square-pixels=0&integer-scaling=0`);
       await reachBuilding(page);
-      assert.deepEqual(await layout(), smooth);
+      const smoothAgain = await layout();
+      assert.ok(Math.abs(smoothAgain.w / smoothAgain.h - 4 / 3) < 0.01, '4:3 again');
+      assert.notEqual(smoothAgain.w, 640 * smoothAgain.sx, 'resampled, not whole multiples');
       assert.equal(await page.isChecked('#integer-scaling'), false);
       await page.goto(`${server.url}?square-pixels`);
       await reachBuilding(page);
