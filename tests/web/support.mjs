@@ -30,16 +30,18 @@ export async function servePage({ asReadme = false } = {}) {
       { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
     : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', pageDir, '0'],
       { stdio: ['ignore', 'pipe', 'ignore'] });
-  let seen = '';
-  for await (const chunk of server.stdout) {
-    seen += chunk;
-    const port = /Serving HTTP on \S+ port (\d+)/.exec(seen);
-    if (port) {
-      server.stdout.resume();
-      return { url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill() };
-    }
-  }
-  throw new Error(`the page's server did not start: ${seen}`);
+  // The server's output is read to its end: a pipe closed under it would
+  // end it with a broken pipe as it finishes its line.
+  const port = await new Promise((resolve, reject) => {
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const line = /Serving HTTP on \S+ port (\d+).*\n/.exec(seen);
+      if (line) resolve(line[1]);
+    });
+    server.on('exit', () => reject(new Error(`the page's server did not start: ${seen}`)));
+  });
+  return { url: `http://127.0.0.1:${port}/`, close: () => server.kill() };
 }
 
 // Debian's Chromium, or the one $CHROMIUM names.
