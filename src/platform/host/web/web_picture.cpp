@@ -43,7 +43,12 @@ EMSCRIPTEN_KEEPALIVE const int32_t* kelvora_picture_size(int width, int height, 
     }
     canvasWidth = width;
     const PictureLayout& l = scaler->layout();
-    const int32_t numbers[7] = {l.picture.x, l.picture.y, l.picture.w, l.picture.h, l.scaleX, l.scaleY,
+    const int32_t numbers[7] = {l.picture.x,
+                                l.picture.y,
+                                l.picture.w,
+                                l.picture.h,
+                                l.scaleX,
+                                l.scaleY,
                                 static_cast<int32_t>(reinterpret_cast<uintptr_t>(canvas.data()))};
     std::copy(numbers, numbers + 7, layout);
     return layout;
@@ -57,10 +62,9 @@ EMSCRIPTEN_KEEPALIVE const int32_t* kelvora_picture_draw(int left, int top, int 
     std::fill(drawn, drawn + 4, 0);
     if (!scaler) return drawn;
     const int pitch = canvasWidth * 4;
-    const PixelRect r = width == 0
-                            ? scaler->redraw(softwareScreen(), kCanvasPalette.colour, canvas.data(), pitch)
-                            : scaler->update(softwareScreen(), kCanvasPalette.colour, {left, top, width, height},
-                                             canvas.data(), pitch);
+    const PixelRect r = width == 0 ? scaler->redraw(softwareScreen(), kCanvasPalette.colour, canvas.data(), pitch)
+                                   : scaler->update(softwareScreen(), kCanvasPalette.colour, {left, top, width, height},
+                                                    canvas.data(), pitch);
     const int32_t numbers[4] = {r.x, r.y, r.w, r.h};
     std::copy(numbers, numbers + 4, drawn);
     return drawn;
