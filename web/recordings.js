@@ -82,7 +82,8 @@
   document.getElementById('save-recording')?.addEventListener('click', () => {
     const text = current();
     if (!text) {
-      say('Nothing recorded yet: the game records from its first screen on.');
+      say(recording ? 'Nothing recorded yet: the game records from its first screen on.'
+        : 'A replay records nothing: its recording is the file it plays.');
       return;
     }
     kelvora.capture.download(new Blob([text], { type: 'text/plain' }), name());

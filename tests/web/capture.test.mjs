@@ -4,7 +4,7 @@
 // reload, to replay from its list.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -124,6 +124,24 @@ describe('what a player keeps from the page', () => {
       assert.deepEqual(page.errors, []);
       await context.close();
     });
+
+  test('a game left in the middle is kept as it stood, and replays headless to there', async () => {
+    const context = await browser.newContext();
+    const page = await openPage(context, server.url);
+    await reachBuilding(page);
+    await page.keyboard.press('ArrowRight');
+    await waitForState(page, (s) => s.tick >= 15);
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => Module.page.idle);
+    const standing = await pageDigest(page);
+    await page.reload();
+    const [entry] = await page.evaluate(() => JSON.parse(localStorage.getItem('kelvora.recordings')));
+    const file = path.join(dir, entry.name);
+    writeFileSync(file, entry.text);
+    assert.deepEqual(onTheHeadlessHost(file), { status: 0, digest: standing });
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
 
   test('a recording too large to keep, or storage that takes nothing, is refused with a message', async () => {
     const page = await openPage(browser, server.url);
