@@ -3,18 +3,7 @@
 // (web_picture.cpp).
 #pragma once
 
-#include <cstdint>
-
-#include "platform/screen.h"
+#include "platform/host/palette_rows.h"
 
 // The canvas's pixels are R, G, B, A bytes in memory: little-endian ABGR.
-struct CanvasPalette {
-    uint32_t colour[16];
-    constexpr CanvasPalette() : colour{} {
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t rgb = kEgaPalette[i];
-            colour[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-        }
-    }
-};
-inline constexpr CanvasPalette kCanvasPalette;
+inline constexpr Palette32 kCanvasPalette = egaPaletteIn({0, 8, 16, 0xFF000000u});
