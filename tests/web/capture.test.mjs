@@ -10,12 +10,10 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  decodePng, headlessDigest, launchBrowser, openPage, reachBuilding, readScreen, servePage, waitForEnd,
+  egaRgb, decodePng, headlessDigest, launchBrowser, openPage, reachBuilding, readScreen, servePage, waitForEnd,
   waitForState,
 } from './support.mjs';
 
-const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
 const dir = mkdtempSync(path.join(tmpdir(), 'kelvora-capture-'));
 
 // The download a click or a key starts, saved; its name and path.
@@ -69,7 +67,7 @@ describe('what a player keeps from the page', () => {
         for (let y = 0; y < 350; ++y) {
           for (let x = 0; x < 640; ++x) {
             const [r, g, b] = png.rgb(x, y);
-            if (ega.indexOf(r << 16 | g << 8 | b) !== screen.at(x, y)) wrong.push([x, y]);
+            if (egaRgb.indexOf(r << 16 | g << 8 | b) !== screen.at(x, y)) wrong.push([x, y]);
           }
         }
         assert.deepEqual(wrong.slice(0, 5), [], 'every pixel is the screen\'s, in its EGA colour');

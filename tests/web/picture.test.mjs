@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  Colour, decodePng, hideTab, launchBrowser, openPage, readScreen, reachBuilding, servePage,
+  egaRgb, Colour, decodePng, hideTab, launchBrowser, openPage, readScreen, reachBuilding, servePage,
 } from './support.mjs';
 
 // Floor f's line is the last row of its band of 50 (scene/geometry.h); the
@@ -15,8 +15,6 @@ import {
 const floorLines = [0, ...Array.from({ length: 7 }, (_, f) => 50 * f + 49)];
 const sizes = [{ width: 390, height: 844 }, { width: 1280, height: 720 }];
 const lightGrey = 0xaa;
-const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
 
 // Columns of the screen where row `row` is a lone light grey line: black
 // three rows above and below it.
@@ -123,14 +121,14 @@ describe('the page shows every floor line at every size', () => {
       for (let y = at.y; y < at.y + at.h; y += 3) {
         for (let x = at.x; x < at.x + at.w; ++x) {
           const [r, g, b] = shot.rgb(x, y);
-          if (!ega.includes(r << 16 | g << 8 | b)) mixed.push([x, y]);
+          if (!egaRgb.includes(r << 16 | g << 8 | b)) mixed.push([x, y]);
         }
       }
       assert.deepEqual(mixed.slice(0, 5), [], 'every pixel of the picture is one of the sixteen colours');
       for (let y = 0; y < 350; y += 7) {
         for (let x = 0; x < 640; x += 5) {
           const [r, g, b] = shot.rgb(at.x + x * at.sx + (at.sx >> 1), at.y + y * at.sy + (at.sy >> 1));
-          assert.equal(ega.indexOf(r << 16 | g << 8 | b), screen.at(x, y), `screen pixel ${x}, ${y}`);
+          assert.equal(egaRgb.indexOf(r << 16 | g << 8 | b), screen.at(x, y), `screen pixel ${x}, ${y}`);
         }
       }
 
