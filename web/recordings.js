@@ -40,9 +40,16 @@
     list.disabled = entries.length === 0;
   };
 
-  // The run's recording as it stands; empty before the game reached its screen.
-  const current = () => (recording && window.Module?.calledRun
-    ? Module.UTF8ToString(Module._kelvora_recording()) : '');
+  // The run's recording as it stands; empty before the game reached its
+  // screen, and from a module that has stopped on an error.
+  const current = () => {
+    if (!recording || !window.Module?.calledRun) return '';
+    try {
+      return Module.UTF8ToString(Module._kelvora_recording());
+    } catch {
+      return '';
+    }
+  };
 
   // A recording worth keeping holds a key the player typed.
   const played = (text) => /^\d+ (?!WAIT |CHECK |END)\S/m.test(text);
