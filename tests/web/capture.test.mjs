@@ -7,10 +7,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  egaRgb, decodePng, headlessDigest, launchBrowser, openPage, reachBuilding, readScreen, servePage, waitForEnd,
+  decodePng, egaRgb, headlessDigest, openPage, pressUntil, reachBuilding, readScreen, servedSuite, waitForEnd,
   waitForState,
 } from './support.mjs';
 
@@ -27,33 +27,12 @@ async function downloaded(page, start) {
 const onTheHeadlessHost = (file) => JSON.parse(execFileSync(headlessDigest, [file], { encoding: 'utf8' }));
 const pageDigest = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._kelvora_digest())));
 
-// A key at a time until the state shows the screen has gone on.
-async function pressUntil(page, key, test) {
-  for (;;) {
-    await page.keyboard.press(key);
-    try {
-      await page.waitForFunction(test, null, { timeout: 200 });
-      return;
-    } catch (e) {
-      if (e.name !== 'TimeoutError') throw e;
-    }
-  }
-}
-
 describe('what a player keeps from the page', () => {
-  let server, browser;
-  before(async () => {
-    server = await servePage();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const suite = servedSuite();
 
   test('F12 and the button save the screen as a 640 x 350 PNG in the EGA colours, without the PAUSED mark',
     async () => {
-      const page = await openPage(browser, server.url);
+      const page = await openPage(suite.browser, suite.server.url);
       await reachBuilding(page);
       await page.keyboard.press('Pause');
       await page.waitForFunction(() => Module.page.idle);
@@ -79,8 +58,8 @@ describe('what a player keeps from the page', () => {
 
   test('a game played in the page replays headless to the same end, and the page keeps it over a reload',
     async () => {
-      const context = await browser.newContext();
-      const page = await openPage(context, server.url);
+      const context = await suite.browser.newContext();
+      const page = await openPage(context, suite.server.url);
       await reachBuilding(page);
       await page.keyboard.press('ArrowLeft');
       await waitForState(page, (s) => s.tick >= 20);
@@ -124,8 +103,8 @@ describe('what a player keeps from the page', () => {
     });
 
   test('a game left in the middle is kept as it stood, and replays headless to there', async () => {
-    const context = await browser.newContext();
-    const page = await openPage(context, server.url);
+    const context = await suite.browser.newContext();
+    const page = await openPage(context, suite.server.url);
     await reachBuilding(page);
     await page.keyboard.press('ArrowRight');
     await waitForState(page, (s) => s.tick >= 15);
@@ -142,7 +121,7 @@ describe('what a player keeps from the page', () => {
   });
 
   test('a recording too large to keep, or storage that takes nothing, is refused with a message', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     await reachBuilding(page);
     await page.keyboard.press('ArrowLeft');
     const refusals = await page.evaluate(() => {

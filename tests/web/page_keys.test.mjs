@@ -7,11 +7,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  gameState, launchBrowser, openPage, pageDir, readScreen, reachBuilding, servePage, testData, waitForEnd,
-  waitForState,
+  gameState, openPage, pageDir, reachBuilding, readScreen, servedSuite, testData, waitForEnd, waitForState,
 } from './support.mjs';
 
 const focused = (page) => page.evaluate(() => document.activeElement.id);
@@ -28,18 +27,10 @@ async function standsStill(page) {
 }
 
 describe("the window's keys in the page", () => {
-  let server, browser;
-  before(async () => {
-    server = await servePage();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const suite = servedSuite();
 
   test('Pause stops the ticks until the next key, which goes no further', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     await reachBuilding(page);
     const screenBefore = await readScreen(page);
     await page.keyboard.press('Pause');
@@ -60,10 +51,10 @@ describe("the window's keys in the page", () => {
   });
 
   test('in a replay Space pauses it and ESC ends it', async () => {
-    const context = await browser.newContext();
+    const context = await suite.browser.newContext();
     const text = readFileSync(path.join(testData, 'won_game.keys'), 'utf8');
-    await context.route(`${server.url}recordings/*`, (route) => route.fulfill({ body: text }));
-    const page = await openPage(context, `${server.url}?keys=recordings/won_game.keys`);
+    await context.route(`${suite.server.url}recordings/*`, (route) => route.fulfill({ body: text }));
+    const page = await openPage(context, `${suite.server.url}?keys=recordings/won_game.keys`);
     await waitForState(page, (s) => s.game === 1 && s.tick >= 10);
     await page.keyboard.press('Space');
     const paused = await standsStill(page);
@@ -80,7 +71,7 @@ describe("the window's keys in the page", () => {
   });
 
   test('Tab leaves the canvas for the controls; Tab from the last and a click bring it back', async () => {
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     await waitForState(page, (s) => s.read >= 1);
     assert.equal(await focused(page), 'screen');
     const before = await gameState(page);
@@ -106,7 +97,7 @@ describe("the window's keys in the page", () => {
   });
 
   test('opened from disk, the page says how to serve it', async () => {
-    const page = await openPage(browser, pathToFileURL(path.join(pageDir, 'index.html')).href);
+    const page = await openPage(suite.browser, pathToFileURL(path.join(pageDir, 'index.html')).href);
     await page.locator('#end-text').waitFor();
     assert.match(await page.locator('#end-text').textContent(), /scripts\/web --serve/);
     assert.equal(await page.locator('#screen').isHidden(), true);

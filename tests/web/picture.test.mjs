@@ -4,11 +4,9 @@
 // ratios 1, 2 and 3; and the page's choices of pixel shape and scaling are
 // the window's, from the address or the boxes, remembered.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import {
-  egaRgb, Colour, decodePng, hideTab, launchBrowser, openPage, readScreen, reachBuilding, servePage,
-} from './support.mjs';
+import { Colour, decodePng, egaRgb, hideTab, openPage, reachBuilding, readScreen, servedSuite } from './support.mjs';
 
 // Floor f's line is the last row of its band of 50 (scene/geometry.h); the
 // roof is the first row of the top floor's band.
@@ -46,19 +44,11 @@ function lineShown(shot, layout, x, row) {
 }
 
 describe('the page shows every floor line at every size', () => {
-  let server, browser;
-  before(async () => {
-    server = await servePage();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const suite = servedSuite();
 
   for (const deviceScaleFactor of [1, 2, 3]) {
     test(`at device pixel ratio ${deviceScaleFactor}`, async () => {
-      const page = await openPage(browser, server.url, null, { viewport: sizes[0], deviceScaleFactor });
+      const page = await openPage(suite.browser, suite.server.url, null, { viewport: sizes[0], deviceScaleFactor });
       await reachBuilding(page);
       // The game stands still while the pictures are compared.
       await hideTab(page, true);
@@ -90,8 +80,8 @@ describe('the page shows every floor line at every size', () => {
 
   test("the window's choices: square pixels and integer scaling, from the address or the boxes, remembered",
     async () => {
-      const context = await browser.newContext({ viewport: sizes[1], deviceScaleFactor: 2 });
-      const page = await openPage(context, server.url);
+      const context = await suite.browser.newContext({ viewport: sizes[1], deviceScaleFactor: 2 });
+      const page = await openPage(context, suite.server.url);
       await reachBuilding(page);
       // The picture's size and enlargement (where it sits depends on the bar's lines).
       const layout = () => page.evaluate(() => {
@@ -137,13 +127,13 @@ describe('the page shows every floor line at every size', () => {
       await reachBuilding(page);
       assert.deepEqual(await layout(), sharp);
       assert.equal(await page.isChecked('#square-pixels'), true);
-      await page.goto(`${server.url}?square-pixels=0&integer-scaling=0`);
+      await page.goto(`${suite.server.url}?square-pixels=0&integer-scaling=0`);
       await reachBuilding(page);
       const smoothAgain = await layout();
       assert.ok(Math.abs(smoothAgain.w / smoothAgain.h - 4 / 3) < 0.01, '4:3 again');
       assert.notEqual(smoothAgain.w, 640 * smoothAgain.sx, 'resampled, not whole multiples');
       assert.equal(await page.isChecked('#integer-scaling'), false);
-      await page.goto(`${server.url}?square-pixels`);
+      await page.goto(`${suite.server.url}?square-pixels`);
       await reachBuilding(page);
       const square = await layout();
       assert.ok(Math.abs(square.w / square.h - 640 / 350) < 0.01, `square pixels: ${square.w} x ${square.h}`);

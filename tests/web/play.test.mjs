@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  Colour, gameState, launchBrowser, openPage, readScreen, servePage, waitForScreen, waitForState,
+  Colour, gameState, launchBrowser, openPage, pressUntil, readScreen, servePage, waitForScreen, waitForState,
 } from './support.mjs';
 
 const floorY = (f) => 50 * f;
@@ -28,20 +28,6 @@ function watchPictures() {
       };
     },
   });
-}
-
-// A screen that drops the keys typed before it waits takes a key at a time
-// until the state shows it has gone on.
-async function pressUntil(page, key, test, arg) {
-  for (;;) {
-    await page.keyboard.press(key);
-    try {
-      await waitForState(page, test, arg, 200);
-      return;
-    } catch (e) {
-      if (e.name !== 'TimeoutError') throw e;
-    }
-  }
 }
 
 describe('the page played at normal speed', () => {

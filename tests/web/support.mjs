@@ -7,6 +7,7 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
+import { after, before } from 'node:test';
 
 import { chromium } from 'playwright-core';
 
@@ -211,4 +212,33 @@ export async function hideTab(page, hidden) {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+}
+
+// A suite's page server and browser, there from before its first test to
+// after its last: suite.server, suite.browser.
+export function servedSuite() {
+  const suite = {};
+  before(async () => {
+    suite.server = await servePage();
+    suite.browser = await launchBrowser();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    suite.server?.close();
+  });
+  return suite;
+}
+
+// A screen that drops the keys typed before it waits takes a key at a time
+// until the state shows it has gone on.
+export async function pressUntil(page, key, test, arg) {
+  for (;;) {
+    await page.keyboard.press(key);
+    try {
+      await waitForState(page, test, arg, 200);
+      return;
+    } catch (e) {
+      if (e.name !== 'TimeoutError') throw e;
+    }
+  }
 }
