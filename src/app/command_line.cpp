@@ -21,6 +21,11 @@ const char kHelpText[] =
     "                          given more than once\n"
     "  --trace FILE            write the game state at the end of every tick, one\n"
     "                          JSON object per line\n"
+    "  --video FILE            with --keys, no window: render the recording to a\n"
+    "                          video of the pictures the window would show, at\n"
+    "                          the game's own time; FILE ends in .webm (VP9),\n"
+    "                          .mp4 (H.264) or .gif; --scale (1 unless given),\n"
+    "                          --square-pixels and --integer-scaling apply\n"
     "  --fullscreen            start in fullscreen\n"
     "  --scale N               the window starts N times 640 x 480 (640 x 350\n"
     "                          with --square-pixels), N from 1 to 16\n"
@@ -91,6 +96,7 @@ constexpr KnownOption kOptions[] = {
     {"--keys", Takes::file},
     {"--record", Takes::file},
     {"--trace", Takes::file},
+    {"--video", Takes::file},
     {"--screenshot", Takes::screenshot},
     {"--headless", Takes::nothing},
     {"--help", Takes::nothing},
@@ -208,6 +214,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             setOnce(o.recordPath, name, std::move(value));
         else if (name == "--trace")
             setOnce(o.tracePath, name, std::move(value));
+        else if (name == "--video")
+            setOnce(o.videoPath, name, std::move(value));
         else if (name == "--screenshot")
             o.screenshots.push_back(screenshot(value));
         else if (name == "--renderer")

@@ -208,3 +208,20 @@ PixelRect Scaler::update(const SoftwareScreen& screen, const uint32_t (&palette)
     for (int y = top; y <= bottom; ++y) scaleDown(y, left, right, base, pitchBytes);
     return {layout_.picture.x + left, layout_.picture.y + top, right - left + 1, bottom - top + 1};
 }
+
+void Scaler::pickColours(const SoftwareScreen& screen, uint8_t* window, int pitchBytes) const {
+    const PixelRect& pic = layout_.picture;
+    if (pitchBytes < windowWidth_)
+        throw std::invalid_argument("window rows " + std::to_string(pitchBytes) + " bytes apart, narrower than " +
+                                    std::to_string(windowWidth_) + " pixels");
+    const auto heavier = [](const Mix& m) { return m.weight > 128 ? m.second : m.first; };
+    std::vector<uint16_t> columns(pic.w);
+    for (int x = 0; x < pic.w; ++x) columns[x] = heavier(columns_[x]);
+    for (int y = 0; y < windowHeight_; ++y) {
+        uint8_t* row = window + static_cast<ptrdiff_t>(y) * pitchBytes;
+        std::memset(row, 0, windowWidth_);
+        if (y < pic.y || y >= pic.y + pic.h) continue;
+        const uint8_t* source = screen.pixel[heavier(rows_[y - pic.y])];
+        for (int x = 0; x < pic.w; ++x) row[pic.x + x] = source[columns[x]];
+    }
+}

@@ -86,6 +86,13 @@ public:
     PixelRect update(const SoftwareScreen& screen, const uint32_t (&palette)[16], const PixelRect& changed,
                      void* window, int pitchBytes);
 
+    // The same picture in the screen's own sixteen colours, for a picture
+    // that keeps them (an animated GIF): each pixel the colour index of the
+    // screen pixel that weighs more in its mix, the first of two that weigh
+    // the same. Writes every pixel of the window, one byte each, pitchBytes
+    // apart; the borders take colour 0.
+    void pickColours(const SoftwareScreen& screen, uint8_t* window, int pitchBytes) const;
+
 private:
     // What one picture column or row mixes: screen column or row `first` with
     // `second`, weighing the second by weight / 256.
