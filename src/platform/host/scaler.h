@@ -89,9 +89,12 @@ public:
     // The same picture in the screen's own sixteen colours, for a picture
     // that keeps them (an animated GIF): each pixel the colour index of the
     // screen pixel that weighs more in its mix, the first of two that weigh
-    // the same. Writes every pixel of the window, one byte each, pitchBytes
-    // apart; the borders take colour 0.
-    void pickColours(const SoftwareScreen& screen, uint8_t* window, int pitchBytes) const;
+    // the same. Writes the window rows, one byte a pixel, pitchBytes apart,
+    // that show screen rows firstRow .. lastRow, the borders beside them in
+    // colour 0, or every row (the borders above and below too) when asked
+    // for the whole screen. Returns the rectangle written.
+    PixelRect pickColours(const SoftwareScreen& screen, int firstRow, int lastRow, uint8_t* window,
+                          int pitchBytes) const;
 
 private:
     // What one picture column or row mixes: screen column or row `first` with

@@ -14,6 +14,7 @@ extern "C" {
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -32,13 +33,22 @@ struct Recipe {
 
 const Recipe& recipeFor(VideoFormat format) {
     static const Recipe kRecipes[] = {
+        // Most of the time goes in VP9's work on each frame, which more
+        // threads than its four tiles do not shorten; blocks that barely
+        // change are left as they were, and nothing is spent on adapting
+        // the quality across the frame.
         {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, 1000,
-         "deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:crf=32:b=0:lag-in-frames=0:g=600"},
-        {"mp4", "libx264", AV_PIX_FMT_YUV420P, 1000, "preset=veryfast:tune=animation:crf=24:g=600"},
+         "deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:threads=4:crf=32:b=0:lag-in-frames=0:g=600:"
+         "aq-mode=0:static-thresh=100"},
+        {"mp4", "libx264", AV_PIX_FMT_YUV420P, 1000, "preset=veryfast:crf=24:g=600"},
         {"gif", "gif", AV_PIX_FMT_PAL8, 100, ""},
     };
     return kRecipes[static_cast<int>(format)];
 }
+
+// The colours are converted a strip of rows at a time, only where the
+// picture changed; a strip's even height keeps each chroma row within it.
+constexpr int kStripRows = 16;
 
 std::string ffmpegError(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -55,7 +65,8 @@ struct VideoEncoder::Parts {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
-    SwsContext* convert = nullptr;
+    SwsContext* convert = nullptr;      // a strip of kStripRows
+    SwsContext* convertLast = nullptr;  // the shorter strip at the foot, if any
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     bool headerWritten = false;
@@ -70,6 +81,7 @@ struct VideoEncoder::Parts {
         av_packet_free(&packet);
         av_frame_free(&frame);
         sws_freeContext(convert);
+        sws_freeContext(convertLast);
         avcodec_free_context(&codec);
         if (format) {
             if (format->pb) av_freep(&format->pb->buffer);
@@ -157,7 +169,6 @@ VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& 
     p.codec->pix_fmt = p.recipe->pixels;
     p.codec->time_base = {1, p.recipe->timeUnitsPerSecond};
     p.codec->framerate = {static_cast<int>(1'000'000 / framePeriodFor(format)), 1};  // at most
-    p.codec->thread_count = 8;
     if (p.recipe->pixels == AV_PIX_FMT_YUV420P) {
         // The screen's colours as a television's, which every player reads.
         p.codec->colorspace = AVCOL_SPC_SMPTE170M;
@@ -201,11 +212,16 @@ VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& 
     error = av_frame_get_buffer(p.frame, 0);
     if (error < 0) p.fail("cannot make a frame", error);
     if (p.recipe->pixels == AV_PIX_FMT_YUV420P) {
-        p.convert = sws_getContext(width, height, AV_PIX_FMT_RGB32, width, height, AV_PIX_FMT_YUV420P,
-                                   SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-        if (!p.convert) throw VideoError("cannot convert the pictures' colours");
-        sws_setColorspaceDetails(p.convert, sws_getCoefficients(SWS_CS_SMPTE170M), 1,
-                                 sws_getCoefficients(SWS_CS_SMPTE170M), 0, 0, 1 << 16, 1 << 16);
+        const auto converter = [&](int rows) {
+            SwsContext* c = sws_getContext(width, rows, AV_PIX_FMT_RGB32, width, rows, AV_PIX_FMT_YUV420P,
+                                           SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+            if (!c) throw VideoError("cannot convert the pictures' colours");
+            sws_setColorspaceDetails(c, sws_getCoefficients(SWS_CS_SMPTE170M), 1,
+                                     sws_getCoefficients(SWS_CS_SMPTE170M), 0, 0, 1 << 16, 1 << 16);
+            return c;
+        };
+        p.convert = converter(kStripRows);
+        if (height % kStripRows) p.convertLast = converter(height % kStripRows);
     }
 }
 
@@ -218,16 +234,29 @@ void VideoEncoder::picture(const VideoPicture& picture, int64_t micros) {
     // The encoder may still hold the last frame: this one is written afresh.
     int error = av_frame_make_writable(p.frame);
     if (error < 0) p.fail("cannot make a frame", error);
+    // The frame still holds the picture before: only what changed is put in.
+    std::vector<bool> strips((picture.height + kStripRows - 1) / kStripRows);
+    for (const PixelRect& r : picture.changed)
+        for (int s = r.y / kStripRows; s <= (r.y + r.h - 1) / kStripRows; ++s) strips[s] = true;
+    for (int s = 0; s < static_cast<int>(strips.size()); ++s) {
+        if (!strips[s]) continue;
+        const int top = s * kStripRows, rows = std::min(kStripRows, picture.height - top);
+        const uint8_t* from = picture.pixels + static_cast<ptrdiff_t>(top) * picture.pitchBytes;
+        if (picture.indexed) {
+            for (int y = top; y < top + rows; ++y, from += picture.pitchBytes)
+                std::memcpy(p.frame->data[0] + static_cast<ptrdiff_t>(y) * p.frame->linesize[0], from, picture.width);
+            continue;
+        }
+        const uint8_t* source[1] = {from};
+        const int pitch[1] = {picture.pitchBytes};
+        uint8_t* planes[3];
+        for (int plane = 0; plane < 3; ++plane)
+            planes[plane] = p.frame->data[plane] + static_cast<ptrdiff_t>(plane ? top / 2 : top) * p.frame->linesize[plane];
+        sws_scale(rows == kStripRows ? p.convert : p.convertLast, source, pitch, 0, rows, planes, p.frame->linesize);
+    }
     if (picture.indexed) {
-        for (int y = 0; y < picture.height; ++y)
-            std::memcpy(p.frame->data[0] + static_cast<ptrdiff_t>(y) * p.frame->linesize[0],
-                        picture.pixels + static_cast<ptrdiff_t>(y) * picture.pitchBytes, picture.width);
         auto* palette = reinterpret_cast<uint32_t*>(p.frame->data[1]);
         for (int i = 0; i < 256; ++i) palette[i] = i < 16 ? 0xFF000000u | kEgaPalette[i] : 0xFF000000u;
-    } else {
-        const uint8_t* source[1] = {picture.pixels};
-        const int pitch[1] = {picture.pitchBytes};
-        sws_scale(p.convert, source, pitch, 0, picture.height, p.frame->data, p.frame->linesize);
     }
     p.frame->pts = pts;
     if (p.lastPts >= 0) p.lengthOf[p.lastPts] = pts - p.lastPts;

@@ -12,13 +12,6 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-PixelRect unite(const PixelRect& a, const PixelRect& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
-}
-
 }  // namespace
 
 VideoHost::VideoHost(const VideoLook& look, PictureSink& sink)
@@ -95,17 +88,20 @@ void VideoHost::present(int64_t at) {
     uint32_t palette[16];
     for (int i = 0; i < 16; ++i) palette[i] = kOpaque | kEgaPalette[i];
     const int pitch = look_.width * (look_.indexed ? 1 : 4);
-    PixelRect changed;
-    if (look_.indexed) {
-        scaler_.pickColours(softwareScreen(), picture_.data(), pitch);
-        changed = {0, 0, look_.width, look_.height};
-    } else if (!drawn_) {
-        changed = scaler_.redraw(softwareScreen(), palette, picture_.data(), pitch);
+    std::vector<PixelRect> changed;
+    const SoftwareScreen& screen = softwareScreen();
+    if (!drawn_) {
+        changed.push_back(look_.indexed ? scaler_.pickColours(screen, 0, kScreenHeight - 1, picture_.data(), pitch)
+                                        : scaler_.redraw(screen, palette, picture_.data(), pitch));
     } else {
-        for (const RowSpan& s : spans)
-            changed = unite(changed, scaler_.update(softwareScreen(), palette,
-                                                    {s.left, s.first, s.right - s.left + 1, s.last - s.first + 1},
-                                                    picture_.data(), pitch));
+        for (const RowSpan& s : spans) {
+            const PixelRect r =
+                look_.indexed
+                    ? scaler_.pickColours(screen, s.first, s.last, picture_.data(), pitch)
+                    : scaler_.update(screen, palette, {s.left, s.first, s.right - s.left + 1, s.last - s.first + 1},
+                                     picture_.data(), pitch);
+            if (!r.empty()) changed.push_back(r);
+        }
     }
     drawn_ = true;
     shownAt_.push_back(at);

@@ -20,7 +20,7 @@ struct VideoPicture {
     const uint8_t* pixels;
     int width, height, pitchBytes;
     bool indexed;
-    PixelRect changed;  // of the picture, since the one before
+    const std::vector<PixelRect>& changed;  // what differs from the picture before
 };
 
 // Where the pictures go: the encoder, or a test.
