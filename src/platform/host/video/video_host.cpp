@@ -1,6 +1,7 @@
 #include "platform/host/video/video_host.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/graphics.h"
 #include "platform/host/signals.h"
@@ -111,8 +112,15 @@ void VideoHost::present(int64_t at) {
 void VideoHost::finish() {
     if (pictureWaiting()) present(waitingPictureAt());
     setTimeAlarm(kNoAlarm);
-    const int64_t end = shownAt_.empty() ? now() : std::max(now(), shownAt_.back() + frames_.period());
-    sink_.end(end);
+    sink_.end(endsAt());
 }
 
-HostReport VideoHost::report() const { return {static_cast<long>(shownAt_.size()), "video", ""}; }
+int64_t VideoHost::endsAt() const {
+    return shownAt_.empty() ? now() : std::max(now(), shownAt_.back() + frames_.period());
+}
+
+HostReport VideoHost::report() const {
+    char length[64];
+    std::snprintf(length, sizeof length, "video (%.2f s long)", double(endsAt()) / 1e6);
+    return {static_cast<long>(shownAt_.size()), length, ""};
+}

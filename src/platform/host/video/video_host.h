@@ -62,6 +62,7 @@ public:
 
 private:
     int64_t now() const;
+    int64_t endsAt() const;
     bool pictureWaiting() const;
     // The time a waiting picture goes up when the game next stands still:
     // the moment a window's frame falls due, and never before the drawing
