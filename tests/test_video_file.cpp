@@ -132,10 +132,10 @@ const char kShortRun[] = "1 SPACE\n2 SPACE\n3 LEFT\n11 UP\n32 LEFT\n61 UP\n79 LE
 struct FormatCase {
     const char* name;
     VideoFormat format;
-    int64_t timeUnit;     // the container's clock, microseconds
-    double meanError;     // of a colour channel in the last frame, from 255
-    int farApart;         // a channel of a pixel further off than this is far from it
-    long farAllowed;      // pixels: a few at the sharpest edges of colour, never a figure
+    int64_t timeUnit;  // the container's clock, microseconds
+    double meanError;  // of a colour channel in the last frame, from 255
+    int farApart;      // a channel of a pixel further off than this is far from it
+    long farAllowed;   // pixels: a few at the sharpest edges of colour, never a figure
 };
 
 const FormatCase kFormats[] = {
@@ -280,9 +280,13 @@ TEST_F(VideoOptionTest, AVideoThatCannotBeMadeIsRefusedBeforeTheRun) {
         {"no recording", {"--video", path("a.webm")}, 2, "--video needs --keys"},
         {"no such format", {"--keys", keys, "--video", path("a.avi")}, 2, "a.avi: --video makes .webm, .mp4 or .gif"},
         {"no such folder", {"--keys", keys, "--video", path("none/a.mp4")}, 1, "none/a.mp4: cannot write"},
-        {"the trace's file", {"--keys", keys, "--trace", path("old.webm"), "--video", path("old.webm")}, 2,
+        {"the trace's file",
+         {"--keys", keys, "--trace", path("old.webm"), "--video", path("old.webm")},
+         2,
          "names the file that --trace writes"},
-        {"the recording", {"--keys", path("in.gif"), "--video", path("in.gif")}, 2,
+        {"the recording",
+         {"--keys", path("in.gif"), "--video", path("in.gif")},
+         2,
          "--video would overwrite the input script"},
     };
     for (const auto& c : cases) {

@@ -39,7 +39,7 @@ struct RunPlan {
     std::vector<Screenshot> screenshots;
     std::optional<OutputTarget> trace, recording;
     std::optional<VideoTarget> video;  // the run goes to a video instead of a window
-    std::optional<RunStats> stats;  // --stats
+    std::optional<RunStats> stats;     // --stats
 };
 
 class SessionHost : public Host {

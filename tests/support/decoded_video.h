@@ -29,10 +29,9 @@ inline DecodedVideo decodeVideo(const std::string& path) {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return failed("does not open");
     const AVCodec* decoder = nullptr;
-    const int index =
-        avformat_find_stream_info(format, nullptr) < 0
-            ? -1
-            : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    const int index = avformat_find_stream_info(format, nullptr) < 0
+                          ? -1
+                          : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     AVCodecContext* codec = index >= 0 ? avcodec_alloc_context3(decoder) : nullptr;
     if (!codec || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0 ||
         avcodec_open2(codec, decoder, nullptr) < 0) {
@@ -62,11 +61,11 @@ inline DecodedVideo decodeVideo(const std::string& path) {
         out.width = last->width;
         out.height = last->height;
         out.last.assign(static_cast<size_t>(out.width) * out.height, 0);
-        SwsContext* toRgb = sws_getContext(out.width, out.height, static_cast<AVPixelFormat>(last->format), out.width,
-                                           out.height, AV_PIX_FMT_RGB32, SWS_POINT | SWS_ACCURATE_RND, nullptr,
-                                           nullptr, nullptr);
-        sws_setColorspaceDetails(toRgb, sws_getCoefficients(SWS_CS_SMPTE170M), 0,
-                                 sws_getCoefficients(SWS_CS_SMPTE170M), 1, 0, 1 << 16, 1 << 16);
+        SwsContext* toRgb =
+            sws_getContext(out.width, out.height, static_cast<AVPixelFormat>(last->format), out.width, out.height,
+                           AV_PIX_FMT_RGB32, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        sws_setColorspaceDetails(toRgb, sws_getCoefficients(SWS_CS_SMPTE170M), 0, sws_getCoefficients(SWS_CS_SMPTE170M),
+                                 1, 0, 1 << 16, 1 << 16);
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.last.data())};
         const int pitch[1] = {4 * out.width};
         sws_scale(toRgb, last->data, last->linesize, 0, out.height, planes, pitch);

@@ -40,7 +40,7 @@ const Recipe& recipeFor(VideoFormat format) {
         {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, 1000,
          "deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:threads=4:crf=32:b=0:lag-in-frames=0:g=600:"
          "aq-mode=0:static-thresh=100"},
-        {"mp4", "libx264", AV_PIX_FMT_YUV420P, 1000, "preset=veryfast:crf=24:g=600"},
+        {"mp4", "libx264", AV_PIX_FMT_YUV420P, 1000, "preset=veryfast:crf=24:g=600:threads=8"},
         {"gif", "gif", AV_PIX_FMT_PAL8, 100, ""},
     };
     return kRecipes[static_cast<int>(format)];
@@ -216,8 +216,8 @@ VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& 
             SwsContext* c = sws_getContext(width, rows, AV_PIX_FMT_RGB32, width, rows, AV_PIX_FMT_YUV420P,
                                            SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
             if (!c) throw VideoError("cannot convert the pictures' colours");
-            sws_setColorspaceDetails(c, sws_getCoefficients(SWS_CS_SMPTE170M), 1,
-                                     sws_getCoefficients(SWS_CS_SMPTE170M), 0, 0, 1 << 16, 1 << 16);
+            sws_setColorspaceDetails(c, sws_getCoefficients(SWS_CS_SMPTE170M), 1, sws_getCoefficients(SWS_CS_SMPTE170M),
+                                     0, 0, 1 << 16, 1 << 16);
             return c;
         };
         p.convert = converter(kStripRows);
@@ -251,7 +251,8 @@ void VideoEncoder::picture(const VideoPicture& picture, int64_t micros) {
         const int pitch[1] = {picture.pitchBytes};
         uint8_t* planes[3];
         for (int plane = 0; plane < 3; ++plane)
-            planes[plane] = p.frame->data[plane] + static_cast<ptrdiff_t>(plane ? top / 2 : top) * p.frame->linesize[plane];
+            planes[plane] =
+                p.frame->data[plane] + static_cast<ptrdiff_t>(plane ? top / 2 : top) * p.frame->linesize[plane];
         sws_scale(rows == kStripRows ? p.convert : p.convertLast, source, pitch, 0, rows, planes, p.frame->linesize);
     }
     if (picture.indexed) {
@@ -270,8 +271,7 @@ void VideoEncoder::end(int64_t micros) {
         const int64_t last = std::max<int64_t>(1, p.pts(micros) - p.lastPts);
         p.lengthOf[p.lastPts] = last;
         // The GIF's muxer gives its last frame the delay before it unless told.
-        if (p.recipe->timeUnitsPerSecond == 100)
-            av_opt_set_int(p.format->priv_data, "final_delay", last, 0);
+        if (p.recipe->timeUnitsPerSecond == 100) av_opt_set_int(p.format->priv_data, "final_delay", last, 0);
     }
     p.encode(nullptr);
     const int error = av_write_trailer(p.format);
