@@ -47,7 +47,7 @@ protected:
         shownAt = virtualMicros();
     }
     void dot(int x, int colour = Colour::white) {
-        setColor(static_cast<int16_t>(colour));
+        setColour(static_cast<int16_t>(colour));
         plotPoint(static_cast<int16_t>(x % kScreenWidth), static_cast<int16_t>(x / kScreenWidth % kScreenHeight));
     }
     PictureLog log;
