@@ -229,8 +229,10 @@ VideoEncoder::~VideoEncoder() = default;
 
 void VideoEncoder::picture(const VideoPicture& picture, int64_t micros) {
     Parts& p = *parts_;
-    const int64_t pts = p.pts(micros);
-    if (pts <= p.lastPts) return;  // cannot happen at the formats' refresh; a frame never goes back
+    // Pictures come a refresh apart, but the screen shown again after a
+    // change of mode comes at once: a picture the container's clock cannot
+    // tell from the one before goes a tick of that clock after it.
+    const int64_t pts = std::max(p.pts(micros), p.lastPts + 1);
     // The encoder may still hold the last frame: this one is written afresh.
     int error = av_frame_make_writable(p.frame);
     if (error < 0) p.fail("cannot make a frame", error);
