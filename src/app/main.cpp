@@ -10,6 +10,7 @@
 #include "app/messages.h"
 #include "app/run.h"
 #include "app/usage_error.h"
+#include "app/video_run.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         RunPlan plan = prepareRun(command.options);
+        if (plan.video) {
+            installSignalHandlers();
+            return runVideo(command.options.window, plan);
+        }
         const std::unique_ptr<Host> host = realHost(command.options);
         installSignalHandlers();
         return runGame(*host, plan);

@@ -10,6 +10,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host/frame_schedule.h"
 #include "platform/host/pacer.h"
 #include "platform/host/scaler.h"
 #include "platform/host/screen_changes.h"
@@ -112,8 +113,7 @@ private:
     ScreenChanges changes_;
     bool wholeWanted_ = true;  // the window lost its picture (new, exposed, resized)
     long pictures_ = 0;
-    int64_t frameMicros_ = 16667;  // a refresh of the display
-    int64_t nextFrameAt_ = 0;      // no new picture before this
+    FrameSchedule frames_;  // shared with the video, which shows what the window would
     int64_t lastPump_ = 0;
 
     bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
@@ -247,7 +247,7 @@ void SdlHost::modeChanged(int16_t mode) {
     SDL_StartTextInput();
     shown_ = true;
     wholeWanted_ = true;
-    frameMicros_ = framePeriod(window_);
+    frames_.setPeriod(framePeriod(window_));
     const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
@@ -265,7 +265,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     throw ProcessEnd{0};
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    frameMicros_ = framePeriod(window_);
+                    frames_.setPeriod(framePeriod(window_));
                     [[fallthrough]];
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (presenter_) presenter_->resized();
@@ -407,13 +407,13 @@ bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes
 
 void SdlHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
-    if (pictureWaiting() && now >= nextFrameAt_) present(now);
+    if (pictureWaiting() && frames_.due(now)) present(now);
 }
 
 void SdlHost::present(int64_t now) {
     if (!shown_ || !presenter_) return;
     // Whatever goes wrong below, the next try is a frame away.
-    nextFrameAt_ = now + frameMicros_;
+    frames_.shown(now);
     const bool whole = wholeWanted_;
     const std::vector<RowSpan> changed = changes_.take(softwareScreen());
     if (!whole && changed.empty()) return;
@@ -428,7 +428,7 @@ void SdlHost::present(int64_t now) {
 // A loop that only draws passes no deadline of its own: the clock calls
 // back when drawing reaches the next picture's time.
 void SdlHost::armFrameAlarm() {
-    if (shown_ && pacer_.started()) setTimeAlarm(pacer_.virtualAt(nextFrameAt_));
+    if (shown_ && pacer_.started()) setTimeAlarm(pacer_.virtualAt(frames_.nextAt()));
 }
 
 void SdlHost::timeReached(int64_t virtualTime) { waitUntil(virtualTime); }
@@ -445,7 +445,7 @@ void SdlHost::awaitKeystroke(long) {
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
         int64_t wake = keys_.nextRepeatAt();
-        if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
+        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
     }
     // The time the game stood waiting for a key is not time it has to make up.
@@ -466,7 +466,7 @@ void SdlHost::holdWait(long, int64_t realMicros) {
         const int64_t now = steadyMicros();
         catchUp(now);
         if (now >= until && !pictureWaiting()) break;
-        waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
+        waitForEvents(pictureWaiting() ? std::min(until, frames_.nextAt()) : until);
     }
     pacer_.standStill(steadyMicros() - start - paused);
     armFrameAlarm();
@@ -483,7 +483,7 @@ void SdlHost::waitUntil(int64_t virtualTime) {
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
         int64_t wake = std::min(due, keys_.nextRepeatAt());
-        if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
+        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
         endRunIfSignalled();
     }
