@@ -123,6 +123,13 @@ constexpr CommandLineOption kOptions[] = {
      [](CommandLine& c, std::string v) { setOnce(c.options.tracePath, "--trace", std::move(v)); },
      "write the game state at the end of every tick, one\n"
      "JSON object per line"},
+    {"--video", "", "FILE", kFile,
+     [](CommandLine& c, std::string v) { setOnce(c.options.videoPath, "--video", std::move(v)); },
+     "with --keys, no window: render the recording to a\n"
+     "video of the pictures the window would show, at\n"
+     "the game's own time; FILE ends in .webm (VP9),\n"
+     ".mp4 (H.264) or .gif; --scale (1 unless given),\n"
+     "--square-pixels and --integer-scaling apply"},
     {"--fullscreen", "", "", "", [](CommandLine& c, std::string) { c.options.window.fullscreen = true; },
      "start in fullscreen"},
     {"--scale", "", "N", " needs a whole number",

@@ -23,8 +23,8 @@ GraphicsState theState{};
 // latches read and written). Text cells come from the character generator
 // through the BIOS, 200 us a character. With these figures a full-screen
 // clear takes 35 ms; a block-letter cell of 20 x 15 pixels 0.46 to 0.49 ms,
-// so the title's twelve materialising passes take 0.76 s and a 26-pass glow
-// cycle 1.5 s; the win cheer draws each of its colours in 0.5 ms, a round of
+// so the title, its name and the twelve passes that materialise its block
+// letters, takes 0.73 s to its first read and a 26-pass glow cycle 1.5 s; the win cheer draws each of its colours in 0.5 ms, a round of
 // two poses in seven colours in 7.0 ms, so that the pictures of a 60 Hz
 // screen catch the one pose and the other about equally often; a tick of
 // play is its 40 ms of pauses plus a millisecond or two of drawing, 41.2 ms
@@ -76,7 +76,9 @@ void setMode(int16_t mode) {
     theState.mode = mode;
     std::memset(theScreen.pixel, 0, sizeof theScreen.pixel);
     std::memset(theScreen.rowWritten, true, sizeof theScreen.rowWritten);
-    advanceClockForDrawing(fillNanos(0, kScreenWidth - 1, kScreenHeight));
+    // The BIOS clears the card's memory as it switches, before the screen
+    // shows: the game's time, and a video's, count from when it does.
+    advanceClockForDrawing(kFillCallNanos);
     host().modeChanged(mode);
 }
 

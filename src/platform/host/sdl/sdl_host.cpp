@@ -11,6 +11,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host/frame_schedule.h"
 #include "platform/host/pacer.h"
 #include "platform/host/paused_mark.h"
 #include "platform/host/scaler.h"
@@ -135,8 +136,7 @@ private:
     ScreenChanges changes_;
     bool wholeWanted_ = true;  // the window lost its picture (new, exposed, resized)
     long pictures_ = 0;
-    int64_t frameMicros_ = 16667;  // a refresh of the display
-    int64_t nextFrameAt_ = 0;      // no new picture before this
+    FrameSchedule frames_;  // shared with the video, which shows what the window would
     int64_t lastPump_ = 0;
     int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
 
@@ -303,7 +303,7 @@ void SdlHost::modeChanged(int16_t mode) {
     SDL_StartTextInput();
     shown_ = true;
     wholeWanted_ = true;
-    frameMicros_ = framePeriod(window_);
+    frames_.setPeriod(framePeriod(window_));
     const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
@@ -322,7 +322,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     throw ProcessEnd{0};
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    frameMicros_ = framePeriod(window_);
+                    frames_.setPeriod(framePeriod(window_));
                     [[fallthrough]];
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (presenter_) presenter_->resized();
@@ -516,13 +516,13 @@ void SdlHost::catchUp(int64_t now) {
     pointer_.update(fullscreen(), now);
     rememberSizeIfSettled(now);
     if (!notice_.empty() && now >= noticeUntil_) showTitle();
-    if (pictureWaiting() && now >= nextFrameAt_) present(now);
+    if (pictureWaiting() && frames_.due(now)) present(now);
 }
 
 void SdlHost::present(int64_t now) {
     if (!shown_ || !presenter_) return;
     // Whatever goes wrong below, the next try is a frame away.
-    nextFrameAt_ = now + frameMicros_;
+    frames_.shown(now);
     const bool whole = wholeWanted_;
     const std::vector<RowSpan> changed = changes_.take(softwareScreen());
     if (!whole && changed.empty()) return;
@@ -542,7 +542,7 @@ void SdlHost::present(int64_t now) {
 // letters forming, the cheer) is shown as it goes, a picture a refresh.
 void SdlHost::armFrameAlarm() {
     if (shown_ && pacer_.started())
-        setTimeAlarm(std::max(pacer_.virtualAt(nextFrameAt_), burstStartedAt_ + frameMicros_));
+        setTimeAlarm(std::max(pacer_.virtualAt(frames_.nextAt()), burstStartedAt_ + frames_.period()));
 }
 
 void SdlHost::timeReached(int64_t virtualTime) { keepInStep(virtualTime); }
@@ -560,7 +560,7 @@ void SdlHost::awaitKeystroke(long) {
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
         int64_t wake = keys_.nextRepeatAt();
-        if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
+        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
     }
     // The time the game stood waiting for a key is not time it has to make up.
@@ -582,7 +582,7 @@ void SdlHost::holdWait(long, int64_t realMicros) {
         const int64_t now = steadyMicros();
         catchUp(now);
         if (now >= until && !pictureWaiting()) break;
-        waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
+        waitForEvents(pictureWaiting() ? std::min(until, frames_.nextAt()) : until);
     }
     pacer_.standStill(steadyMicros() - start - paused);
     burstBegins();
@@ -605,7 +605,7 @@ void SdlHost::keepInStep(int64_t virtualTime) {
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
         int64_t wake = std::min(due, keys_.nextRepeatAt());
-        if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
+        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
         endRunIfSignalled();
     }
