@@ -24,11 +24,11 @@ GraphicsState theState{};
 // through the BIOS, 200 us a character. With these figures a full-screen
 // clear takes 35 ms; a block-letter cell of 20 x 15 pixels 0.46 to 0.49 ms,
 // so the title, its name and the twelve passes that materialise its block
-// letters, takes 0.73 s to its first read and a 26-pass glow cycle 1.5 s; the win cheer draws each of its colours in 0.5 ms, a round of
-// two poses in seven colours in 7.0 ms, so that the pictures of a 60 Hz
-// screen catch the one pose and the other about equally often; a tick of
-// play is its 40 ms of pauses plus a millisecond or two of drawing, 41.2 ms
-// on average.
+// letters, takes 0.73 s to its first read and a 26-pass glow cycle 1.5 s;
+// the win cheer draws each of its colours in 0.5 ms, a round of two poses in
+// seven colours in 7.0 ms, so that the pictures of a 60 Hz screen catch the
+// one pose and the other about equally often; a tick of play is its 40 ms of
+// pauses plus a millisecond or two of drawing, 41.2 ms on average.
 constexpr int64_t kFillCallNanos = 100'000, kFillRowNanos = 20'000, kWholeByteNanos = 1'000, kEdgeByteNanos = 2'000;
 constexpr int64_t kStrokeNanos = 30'000, kPixelNanos = 2'000;
 constexpr int64_t kTextCellNanos = 200'000;
