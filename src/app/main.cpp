@@ -8,11 +8,14 @@
 
 #include "app/command_line.h"
 #include "app/messages.h"
+#include "app/png_writer.h"
 #include "app/run.h"
 #include "app/usage_error.h"
+#include "app/video_run.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ std::unique_ptr<Host> realHost(const Options& options) {
     if (options.headless) return std::make_unique<HeadlessHost>();
     WindowOptions window = options.window;
     window.typedKeys = !options.keysPath;
+    window.encodePng = encodeScreenPng;
     return makeWindowHost(window);
 }
 
@@ -29,7 +33,7 @@ int main(int argc, char** argv) {
     try {
         const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (command.action == Action::showHelp) {
-            std::fputs(kHelpText, stdout);
+            std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (command.action == Action::showVersion) {
@@ -37,6 +41,10 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         RunPlan plan = prepareRun(command.options);
+        if (plan.video) {
+            installSignalHandlers();
+            return runVideo(command.options.window, plan);
+        }
         const std::unique_ptr<Host> host = realHost(command.options);
         installSignalHandlers();
         return runGame(*host, plan);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,9 +29,8 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace window_test {
 
@@ -38,12 +38,53 @@ using namespace std::chrono_literals;
 
 // ---- processes ---------------------------------------------------------
 
-// The environment of this process with some variables changed or removed.
+// A home of this test's own, removed when the test ends: the game's
+// settings and screenshots never land in the user's, nor in another test's.
+class TestHome {
+public:
+    TestHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvora-home-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        path_ = pattern;
+        // The runtime folder is its owner's alone, or the libraries refuse it.
+        mkdir((path_ + "/.runtime").c_str(), 0700);
+    }
+    ~TestHome() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+inline const TestHome& testHome() {
+    static const TestHome home;
+    return home;
+}
+// A file of the test's own, in its home.
+inline std::string testPath(const std::string& name) { return testHome().path() + "/" + name; }
+
+// The environment of this process with some variables changed or removed;
+// HOME and the XDG folders are the test's own unless `added` names others.
 inline std::vector<std::string> environmentWith(const std::vector<std::string>& removed,
-                                                const std::vector<std::string>& added) {
+                                                std::vector<std::string> added) {
+    const std::string home = testHome().path();
+    const struct {
+        std::string name, under;
+    } owns[] = {{"HOME", ""},
+                {"XDG_CONFIG_HOME", "/.config"},
+                {"XDG_DATA_HOME", "/.local/share"},
+                {"XDG_CACHE_HOME", "/.cache"},
+                {"XDG_STATE_HOME", "/.local/state"},
+                {"XDG_RUNTIME_DIR", "/.runtime"}};
+    for (const auto& own : owns) {
+        const bool given = std::any_of(added.begin(), added.end(),
+                                       [&](const std::string& a) { return a.substr(0, a.find('=')) == own.name; });
+        if (!given) added.push_back(own.name + "=" + home + own.under);
+    }
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
+    for (const std::string& entry : currentEnvironment()) {
         const std::string name = entry.substr(0, entry.find('='));
         bool drop = std::find(removed.begin(), removed.end(), name) != removed.end();
         for (const std::string& a : added) drop = drop || a.substr(0, a.find('=')) == name;
@@ -60,26 +101,9 @@ public:
     // stderrFd: where its standard error goes (-1: this process's).
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd = -1,
           bool quiet = false, int keepFd = -1, int stderrFd = -1) {
-        // Made before forking: the child only calls what is safe after a fork.
-        std::vector<char*> args, envp;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        args.push_back(nullptr);
-        envp.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
-            if (stderrFd >= 0) dup2(stderrFd, STDERR_FILENO);
-            if (quiet) {
-                const int null = open("/dev/null", O_WRONLY);
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            for (int fd = 3; fd < 256; ++fd)
-                if (fd != keepFd) close(fd);
-            execve(args[0], args.data(), envp.data());
-            _exit(127);
-        }
+        const int null = quiet ? open("/dev/null", O_WRONLY) : -1;
+        pid_ = spawnChild(argv, env, {.out = quiet ? null : stdoutFd, .err = quiet ? null : stderrFd, .keep = keepFd});
+        if (null >= 0) close(null);
     }
     ~Child() {
         if (pid_ > 0) {
@@ -130,48 +154,6 @@ inline std::string describeStatus(int status) {
     if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
     return "wait status " + std::to_string(status);
 }
-
-// ---- a folder and a home of each test's own ----------------------------
-
-// The folder of the test that runs now, made fresh for it, and a file in it.
-inline std::string& testFolder() {
-    static std::string folder;
-    return folder;
-}
-inline std::string testPath(const std::string& name) { return testFolder() + "/" + name; }
-
-// Gives every test its folder, with HOME and the XDG folders inside it: what
-// the game, Xvfb, Openbox and xdotool keep of settings, caches and pictures
-// stays there, so that two builds' suites on one machine never meet in a
-// file. Installed by the tests' main.
-class OwnHome : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override {
-        testFolder() = makeTempDir();
-        if (testFolder().empty()) {
-            ADD_FAILURE() << "cannot make the test's folder";
-            return;
-        }
-        const std::string home = testPath("home");
-        const std::pair<const char*, std::string> folders[] = {
-            {"HOME", home},
-            {"XDG_CONFIG_HOME", home + "/.config"},
-            {"XDG_DATA_HOME", home + "/.local/share"},
-            {"XDG_STATE_HOME", home + "/.local/state"},
-            {"XDG_CACHE_HOME", home + "/.cache"},
-            {"XDG_RUNTIME_DIR", testPath("runtime")},
-        };
-        for (const auto& [name, folder] : folders) {
-            std::filesystem::create_directories(folder);
-            setenv(name, folder.c_str(), 1);
-        }
-        // Only its owner may use a runtime folder.
-        std::filesystem::permissions(testPath("runtime"), std::filesystem::perms::owner_all);
-    }
-    void OnTestEnd(const testing::TestInfo&) override {
-        if (!testFolder().empty()) std::filesystem::remove_all(testFolder());
-        testFolder().clear();
-    }
-};
 
 // ---- the virtual display -----------------------------------------------
 
@@ -549,6 +531,41 @@ inline int screenColourAt(const Picture& pic, double x, double y) {
     return paletteIndexOf(pic.at(nearest(at.x(x)), nearest(at.y(y))));
 }
 
+// A rectangle of the screen, inclusive.
+struct ScreenArea {
+    int x0, x1, y0, y1;
+};
+
+// What the window shows of a region: how many of its pixels are lit (not
+// black), and the leftmost lit column. Nothing when the window cannot be
+// read (it has gone). One small read of the window, so that the grabs come
+// as fast as the display hands them out.
+struct Lit {
+    int pixels = 0, left = -1;
+};
+inline std::optional<Lit> litPixels(Display* d, Window w, const ScreenArea& r) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.width < 64 || a.height < 64) return std::nullopt;
+    const Placement at = expectedPlacement(a.width, a.height);
+    const int left = std::max(0, nearest(at.x(r.x0))), top = std::max(0, nearest(at.y(r.y0)));
+    const int right = std::min(a.width - 1, nearest(at.x(r.x1))), bottom = std::min(a.height - 1, nearest(at.y(r.y1)));
+    XImage* image = XGetImage(d, w, left, top, right - left + 1, bottom - top + 1, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    const auto channel = [](unsigned long v, unsigned long mask) { return (v & mask) / (mask & (~mask + 1)); };
+    Lit lit;
+    for (int y = 0; y <= bottom - top; ++y)
+        for (int x = 0; x <= right - left; ++x) {
+            const unsigned long v = XGetPixel(image, x, y);
+            if (std::max({channel(v, image->red_mask), channel(v, image->green_mask), channel(v, image->blue_mask)}) <
+                0x30)
+                continue;
+            ++lit.pixels;
+            if (lit.left < 0 || x < lit.left) lit.left = x;
+        }
+    XDestroyImage(image);
+    return lit;
+}
+
 // The program on a display of its own, its window found; with a window
 // manager when the test needs one (fullscreen, minimising).
 struct GameWindow {
@@ -558,7 +575,9 @@ struct GameWindow {
     Display* x = nullptr;
     std::optional<Window> window;
 
-    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false) {
+    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false,
+                        const std::string& screen = "1280x1024x24", std::vector<std::string> env = {})
+        : display(screen) {
         if (display.name().empty()) return;
         if (managed) {
             windowManager.emplace(std::vector<std::string>{KELVORA_OPENBOX},
@@ -566,8 +585,8 @@ struct GameWindow {
             waitForWindowManager();
         }
         args.insert(args.begin(), KELVORA_BINARY);
-        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}), -1,
-                     false, -1, stderrFd);
+        env.push_back("DISPLAY=" + display.name());
+        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, env), -1, false, -1, stderrFd);
         x = XOpenDisplay(display.name().c_str());
         if (x) window = waitForWindow(x);
         if (window) XSetInputFocus(x, *window, RevertToParent, CurrentTime);

@@ -7,7 +7,9 @@
 
 #include "platform/graphics.h"
 #include "platform/host/palette_rows.h"
+#include "platform/host/web/canvas_palette.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/process_end.h"
 #include "platform/screen.h"
 
 // The page's side (web/page.js) is Module.page; these only hand over.
@@ -15,7 +17,10 @@ EM_JS(void, pageShow, (int shown), { Module.page.show(shown); });
 EM_JS(void, pagePresent, (const uint32_t* pixels, int firstRow, int rowCount, int left, int width), {
     Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 350 * 4), firstRow, rowCount, left, width);
 });
+// The game stands still: the tab is hidden, or the player paused it.
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+// The player ended the replay (ESC).
+EM_JS(int, pageEndWanted, (), { return Module.page.endWanted ? 1 : 0; });
 // Resolves after `ms` milliseconds (never, when negative) or as soon as the
 // page has news; 0 gives the browser its thread for a moment.
 EM_ASYNC_JS(void, pageWait, (double ms), { await Module.page.wait(ms); });
@@ -29,18 +34,6 @@ namespace {
 constexpr int64_t kSlackMicros = 25'000;
 
 int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
-
-// The canvas's pixels are R, G, B, A bytes in memory: little-endian ABGR.
-struct CanvasPalette {
-    uint32_t colour[16];
-    constexpr CanvasPalette() : colour{} {
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t rgb = kEgaPalette[i];
-            colour[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-        }
-    }
-};
-constexpr CanvasPalette kCanvasPalette;
 
 }  // namespace
 
@@ -65,6 +58,7 @@ void WebHost::modeChanged(int16_t mode) {
     wholeWanted_ = true;
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), nowMicros());
+    burstStartedAt_ = virtualMicros();
     present();
     // The title's letters form from the first picture on, in a loop that only draws.
     armFrameAlarm();
@@ -101,6 +95,7 @@ void WebHost::sleepUntil(int64_t wakeAt) {
     pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
     lastYield_ = nowMicros();
     pauseWhileHidden();
+    if (pageEndWanted()) throw ProcessEnd{0};
 }
 
 void WebHost::yieldNow() { sleepUntil(0); }
@@ -111,7 +106,7 @@ void WebHost::pauseWhileHidden() {
     // worse than a paused one.
     const int64_t start = nowMicros();
     keys_.releaseAll();
-    while (pageHidden()) pageWait(-1.0);
+    while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
     const int64_t paused = nowMicros() - start;
     pausedMicros_ += paused;
     pacer_.standStill(paused);
@@ -120,6 +115,7 @@ void WebHost::pauseWhileHidden() {
 void WebHost::stoodSince(int64_t start, int64_t pausedBefore) {
     present();
     pacer_.standStill(nowMicros() - start - (pausedMicros_ - pausedBefore));
+    burstStartedAt_ = virtualMicros();
     armFrameAlarm();
 }
 
@@ -150,6 +146,11 @@ void WebHost::holdWait(long, int64_t realMicros) {
 }
 
 void WebHost::waitUntil(int64_t virtualTime) {
+    burstStartedAt_ = virtualMicros();
+    keepInStep(virtualTime);
+}
+
+void WebHost::keepInStep(int64_t virtualTime) {
     int64_t now = nowMicros();
     if (!options_.flatOut) {
         const int64_t due = pacer_.dueAt(virtualTime, now);
@@ -169,14 +170,17 @@ void WebHost::waitUntil(int64_t virtualTime) {
 // A loop that only draws passes no deadline of its own: the clock calls back
 // when drawing has carried the game a sleep's worth ahead of real time (it
 // sleeps then, and the picture is shown), and a frame of its own time on, to
-// look at the real time.
+// look at the real time; but never before the drawing since the last pause or
+// wait has lasted a frame, so that a short burst (an erase and its redraw, a
+// lamp) is shown whole at its end.
 void WebHost::armFrameAlarm() {
     const int64_t frameOn = virtualMicros() + kFrameMicros;
     if (options_.flatOut || !pacer_.started()) {
         setTimeAlarm(frameOn);
         return;
     }
-    setTimeAlarm(std::min(pacer_.virtualAt(nowMicros()) + kSlackMicros + 1, frameOn));
+    const int64_t sleepDue = pacer_.virtualAt(nowMicros()) + kSlackMicros + 1;
+    setTimeAlarm(std::max(std::min(sleepDue, frameOn), burstStartedAt_ + kFrameMicros));
 }
 
 // The page's key events. They come while the game sleeps in one of the
