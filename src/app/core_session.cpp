@@ -1,5 +1,6 @@
 #include "app/core_session.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -9,9 +10,12 @@
 #include "app/libretro_state.h"
 #include "app/recorder.h"
 #include "app/usage_error.h"
+#include "platform/graphics_state.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/platform.h"
 #include "platform/process_end.h"
+#include "platform/random_state.h"
+#include "platform/screen.h"
 #include "platform/virtual_clock.h"
 #include "shell/game_loop.h"
 #include "state/game_state.h"
@@ -21,6 +25,12 @@ namespace {
 // A recording notes the screen and the game state this often, in reads, as
 // the desktop's do.
 constexpr long kCheckEvery = 1000;
+
+// Quick states: one every half second for the last half minute, then one
+// every half minute for the last hour. A state of any frame in between comes
+// back by replaying from the one before it, at most half a minute of play.
+constexpr int64_t kNearEvery = 30, kNearSpan = 30 * 60, kFarEvery = 1800;
+constexpr size_t kFarKept = 120;
 
 static_assert(std::is_trivially_copyable_v<RetroPad> && std::is_trivially_copyable_v<RetroKeyboard>);
 constexpr size_t kDeviceBytes = sizeof(RetroPad) + sizeof(RetroKeyboard);
@@ -41,6 +51,99 @@ bool getVarint(const unsigned char*& in, const unsigned char* end, uint64_t& v) 
 }
 
 }  // namespace
+
+struct CoreSession::Checkpoint {
+    int64_t frames;
+    size_t inputs;  // of the run's inputs, those of frames up to this one
+    Coroutine::Snapshot coroutine;
+    GameState state;
+    std::vector<uint8_t> screen;
+    GraphicsState graphics;
+    KeyboardSnapshot keyboard;
+    ClockSnapshot clock;
+    RandomSnapshot random;
+    LoopCount loop;
+    LibretroHost::Pace pace;
+    RunDigester digester;
+    int lastGame, lastTick;
+    size_t recorded, checks;
+};
+
+void CoreSession::keepCheckpoint(size_t inputs) {
+    const int64_t at = host_.pace().frames;
+    if (at % kNearEvery != 0 || !host_.coroutine()) return;
+    auto c = std::make_shared<Checkpoint>();
+    c->frames = at;
+    c->inputs = inputs;
+    host_.coroutine()->save(c->coroutine);
+    c->state = game;
+    const auto& px = softwareScreen().pixel;
+    c->screen.assign(&px[0][0], &px[0][0] + sizeof px);
+    c->graphics = graphicsState();
+    c->keyboard = keyboardSnapshot();
+    c->clock = clockSnapshot();
+    c->random = randomSnapshot();
+    c->loop = loopCount();
+    c->pace = host_.pace();
+    c->digester = digester_;
+    c->lastGame = lastGame_;
+    c->lastTick = lastTick_;
+    c->recorded = recorded_.size();
+    c->checks = checks_.size();
+    checkpoints_[at] = std::move(c);
+    size_t far = 0;
+    for (auto it = checkpoints_.begin(); it != checkpoints_.end();) {
+        const bool near = it->first > at - kNearSpan;
+        if (!near && it->first % kFarEvery != 0) {
+            it = checkpoints_.erase(it);
+            continue;
+        }
+        far += !near;
+        ++it;
+    }
+    for (; far > kFarKept; --far) checkpoints_.erase(checkpoints_.begin());
+}
+
+// The latest quick state at or before the frame whose inputs are the
+// state's own: the run goes on from there.
+bool CoreSession::restoreCheckpoint(const std::vector<Input>& inputs, int64_t frames) {
+    const auto byFrame = [](const Input& in, int64_t f) { return in.frame <= f; };
+    for (auto it = checkpoints_.upper_bound(frames); it != checkpoints_.begin();) {
+        const Checkpoint& c = *(--it)->second;
+        const auto end =
+            std::partition_point(inputs.begin(), inputs.end(), [&](const Input& in) { return byFrame(in, c.frames); });
+        const size_t n = static_cast<size_t>(end - inputs.begin());
+        const auto same = [](const Input& a, const Input& b) {
+            return a.frame == b.frame && a.key.charCode == b.key.charCode && a.key.scanCode == b.key.scanCode;
+        };
+        if (n != c.inputs || n > inputs_.size() || !std::equal(inputs.begin(), end, inputs_.begin(), same)) continue;
+        host_.coroutine()->restore(c.coroutine);
+        game = c.state;
+        SoftwareScreen& screen = softwareScreen();
+        std::memcpy(screen.pixel, c.screen.data(), sizeof screen.pixel);
+        std::fill(std::begin(screen.rowWritten), std::end(screen.rowWritten), true);
+        ++screen.changes;
+        graphicsState() = c.graphics;
+        restoreKeyboard(c.keyboard);
+        restoreClock(c.clock);
+        restoreRandom(c.random);
+        setLoopCount(c.loop);
+        host_.setPace(c.pace);
+        digester_ = c.digester;
+        lastGame_ = c.lastGame;
+        lastTick_ = c.lastTick;
+        recorded_.resize(c.recorded);
+        checks_.resize(c.checks);
+        checkpoints_.erase(std::next(it), checkpoints_.end());
+        ++generation_;
+        pending_.clear();
+        pausePending_ = false;
+        playInputs(inputs, n, c.frames + 1, frames);
+        inputs_ = inputs;
+        return true;
+    }
+    return false;
+}
 
 void CoreSession::program() {
     try {
@@ -63,6 +166,7 @@ void CoreSession::begin() {
     keyboard_ = RetroKeyboard{};
     pending_.clear();
     pausePending_ = false;
+    checkpoints_.clear();  // of the stack that is gone
     ++generation_;
     setKeystrokeObserver([this](long read, Keystroke k) { recorded_.push_back({read, k}); });
     host_.onTickEnded = [this](int gameNumber, int tickNumber) {
@@ -111,14 +215,21 @@ void CoreSession::runFrame(uint32_t padHeld) {
     host_.runFrame(pending_, pausePending_);
     pending_.clear();
     pausePending_ = false;
+    keepCheckpoint(inputs_.size());
     if (ended() && !recordingDone_) writeRecording();
 }
 
 void CoreSession::replay(const std::vector<Input>& inputs, int64_t frames) {
     begin();
+    playInputs(inputs, 0, 1, frames);
+    inputs_ = inputs;
+}
+
+void CoreSession::playInputs(const std::vector<Input>& inputs, size_t next, int64_t from, int64_t to) {
+    // Nobody sees the frames played again; the last is shown whole.
+    host_.setShowing(false);
     std::vector<Keystroke> keys;
-    size_t next = 0;
-    for (int64_t f = 1; f <= frames; ++f) {
+    for (int64_t f = from; f <= to; ++f) {
         keys.clear();
         bool pause = false;
         for (; next < inputs.size() && inputs[next].frame == f; ++next) {
@@ -129,8 +240,10 @@ void CoreSession::replay(const std::vector<Input>& inputs, int64_t frames) {
                 keys.push_back(k);
         }
         host_.runFrame(keys, pause);
+        keepCheckpoint(next);
     }
-    inputs_ = inputs;
+    host_.setShowing(true);
+    host_.showWhole();
 }
 
 RunDigest CoreSession::digest() const {
@@ -220,7 +333,7 @@ bool CoreSession::unserialize(const void* data, size_t size) {
         inputs.push_back({frame, {p[0], p[1]}});
         p += 2;
     }
-    replay(inputs, h.frames);
+    if (!restoreCheckpoint(inputs, h.frames)) replay(inputs, h.frames);
     std::memcpy(&pad_, in + sizeof h, sizeof pad_);
     std::memcpy(&keyboard_, in + sizeof h + sizeof pad_, sizeof keyboard_);
     host_.showWhole();
@@ -241,7 +354,11 @@ void CoreSession::writeRecording() {
     // Never over a recording already there.
     std::string path;
     for (int n = 1;; ++n) {
-        path = *recordingFolder_ + "/kelvora-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".keys";
+        // Appended piece by piece: GCC 12 at -O3 sees a false overlap in one long sum.
+        path = *recordingFolder_;
+        path.append("/kelvora-").append(stamp);
+        if (n > 1) path.append("-").append(std::to_string(n));
+        path.append(".keys");
         if (!std::ifstream(path)) break;
     }
     try {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,14 @@ private:
     };
     static constexpr uint8_t kPauseMark = 0xFF;
 
+    // The run as it stands at the end of a frame, kept in this process so
+    // that a state of a recent frame (rewind, run-ahead) comes back by a
+    // short replay from here rather than from the start.
+    struct Checkpoint;
+    void keepCheckpoint(size_t inputs);
+    bool restoreCheckpoint(const std::vector<Input>& inputs, int64_t frames);
+    void playInputs(const std::vector<Input>& inputs, size_t next, int64_t from, int64_t to);
+
     void program();
     // A fresh run, without writing the recording of the one before: the
     // same run goes on from an earlier frame.
@@ -99,5 +109,6 @@ private:
         RunDigest digest;
     };
     mutable std::optional<DigestAt> digestCache_;
-    long generation_ = 0;  // counts the runs begun
+    std::map<int64_t, std::shared_ptr<const Checkpoint>> checkpoints_;  // by frame
+    long generation_ = 0;                                               // counts the runs begun
 };

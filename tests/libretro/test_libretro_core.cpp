@@ -284,6 +284,36 @@ TEST_F(LibretroCore, AStateRestoredPlaysTheSameFramesAgain) {
     EXPECT_EQ(fe.header().stateHash, reached.stateHash);
 }
 
+// Rewind as RetroArch does it: a state every frame, then back one frame at
+// a time. Each comes back exact, and a step back costs a short replay.
+TEST_F(LibretroCore, RewindGoesBackFrameByFrame) {
+    FrontEnd fe(kCore);
+    ASSERT_TRUE(fe.load());
+    ScriptPlayer player(kWonGame);
+    playUntil(fe, player, 1000);
+    std::vector<std::vector<uint8_t>> states;
+    std::vector<StateHeader> headers;
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 240; ++i) {
+        const StateHeader h = fe.header();
+        const FrameInput in = player.inputFor(h, coreState(fe));
+        fe.frame(in.pad, in.keys);
+        states.push_back(fe.save());
+        headers.push_back(fe.header());
+        pictures.push_back(fe.picture());
+    }
+    for (size_t i = states.size(); i-- > 0;) {
+        ASSERT_TRUE(fe.restore(states[i])) << "frame " << i;
+        const StateHeader back = fe.header();
+        ASSERT_EQ(back.frames, headers[i].frames);
+        ASSERT_EQ(back.stateHash, headers[i].stateHash) << "frame " << i;
+        ASSERT_EQ(back.screenHash, headers[i].screenHash) << "frame " << i;
+    }
+    // The front end shows the state's picture whole on the next frame.
+    fe.frame();
+    EXPECT_GT(fe.pictures, 0);
+}
+
 // A state taken to another run of the core (the front end restarted) puts
 // the game back to the same frame.
 TEST_F(LibretroCore, AStateRestoresInAFreshRun) {

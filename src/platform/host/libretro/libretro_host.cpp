@@ -108,6 +108,7 @@ void LibretroHost::tickEnded(int gameNumber, int tickNumber) {
 }
 
 void LibretroHost::takePicture() {
+    if (!showing_) return;
     const bool whole = wholeWanted_;
     wholeWanted_ = false;
     const std::vector<RowSpan> spans = changes_.take(softwareScreen());

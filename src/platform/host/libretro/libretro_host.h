@@ -50,6 +50,8 @@ public:
     // The next picture is the whole screen, whatever changed: the front end
     // has nothing of ours on show (a state was loaded, the format changed).
     void showWhole() { wholeWanted_ = true; }
+    // Off while frames are played again to reach a save state: no picture is made.
+    void setShowing(bool on) { showing_ = on; }
 
     // Where the host stands between frames; with the game's and the
     // services' state it puts a run back where it was.
@@ -99,4 +101,5 @@ private:
     ScreenChanges changes_;
     bool wholeWanted_ = true;
     bool pictureChanged_ = false;
+    bool showing_ = true;
 };
