@@ -12,11 +12,16 @@ namespace {
 
 std::string named(Keystroke k) {
     switch (k.scanCode) {
-    case kScanUp: return "UP";
-    case kScanDown: return "DOWN";
-    case kScanLeft: return "LEFT";
-    case kScanRight: return "RIGHT";
-    default: break;
+        case kScanUp:
+            return "UP";
+        case kScanDown:
+            return "DOWN";
+        case kScanLeft:
+            return "LEFT";
+        case kScanRight:
+            return "RIGHT";
+        default:
+            break;
     }
     if (k.charCode == kKeyEsc) return "ESC";
     return std::string(1, static_cast<char>(k.charCode));
@@ -50,11 +55,12 @@ TEST_P(PadButtons, GiveTheirKeystroke) {
 const PadContext kWalking{}, kRidingAt3{.riding = true, .floorNumber = 3};
 INSTANTIATE_TEST_SUITE_P(
     RetroPad, PadButtons,
-    ::testing::Values(PadCase{"UpWalking", padUp, kWalking, {"UP"}}, PadCase{"DownWalking", padDown, kWalking, {"DOWN"}},
-                      PadCase{"Left", padLeft, kWalking, {"LEFT"}}, PadCase{"Right", padRight, kWalking, {"RIGHT"}},
-                      PadCase{"AIsYes", padA, kWalking, {"y"}}, PadCase{"BIsNo", padB, kWalking, {"n"}},
-                      PadCase{"XIsTheCredits", padX, kWalking, {"!"}}, PadCase{"YGoesOn", padY, kWalking, {" "}},
-                      PadCase{"StartGoesOn", padStart, kWalking, {" "}}, PadCase{"LWalkingIsNothing", padL, kWalking, {}},
+    ::testing::Values(PadCase{"UpWalking", padUp, kWalking, {"UP"}},
+                      PadCase{"DownWalking", padDown, kWalking, {"DOWN"}}, PadCase{"Left", padLeft, kWalking, {"LEFT"}},
+                      PadCase{"Right", padRight, kWalking, {"RIGHT"}}, PadCase{"AIsYes", padA, kWalking, {"y"}},
+                      PadCase{"BIsNo", padB, kWalking, {"n"}}, PadCase{"XIsTheCredits", padX, kWalking, {"!"}},
+                      PadCase{"YGoesOn", padY, kWalking, {" "}}, PadCase{"StartGoesOn", padStart, kWalking, {" "}},
+                      PadCase{"LWalkingIsNothing", padL, kWalking, {}},
                       PadCase{"UpInACarIsTheFloorAbove", padUp, kRidingAt3, {"4"}},
                       PadCase{"DownInACarIsTheFloorBelow", padDown, kRidingAt3, {"2"}},
                       PadCase{"LInACarIsTheBottom", padL, kRidingAt3, {"1"}},
@@ -106,7 +112,8 @@ class FrontEndKeys : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(FrontEndKeys, GiveTheirKeystroke) {
     RetroKeyboard keyboard;
     Typed typed;
-    for (const auto& [down, code, character] : GetParam().events) keyboard.handle(down, code, character, 0, typed.sink());
+    for (const auto& [down, code, character] : GetParam().events)
+        keyboard.handle(down, code, character, 0, typed.sink());
     EXPECT_EQ(typed.keys, GetParam().gives);
 }
 
@@ -121,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TextAlone", {{true, RETROK_UNKNOWN, '7'}}, {"7"}},
         KeyCase{"TheSystemsRepeatsAreDropped", {{true, RETROK_RIGHT, 0}, {true, RETROK_RIGHT, 0}}, {"RIGHT"}},
         KeyCase{"ShiftGivesNothing", {{true, RETROK_LSHIFT, 0}, {false, RETROK_LSHIFT, 0}}, {}},
-        KeyCase{"ReleasedAndPressedAgain", {{true, RETROK_RIGHT, 0}, {false, RETROK_RIGHT, 0}, {true, RETROK_RIGHT, 0}},
+        KeyCase{"ReleasedAndPressedAgain",
+                {{true, RETROK_RIGHT, 0}, {false, RETROK_RIGHT, 0}, {true, RETROK_RIGHT, 0}},
                 {"RIGHT", "RIGHT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

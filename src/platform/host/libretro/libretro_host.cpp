@@ -13,6 +13,8 @@ void LibretroHost::start(std::function<void()> program) {
     changes_ = ScreenChanges{};
     wholeWanted_ = true;
     coroutine_.emplace([this, program = std::move(program)] {
+        // The title draws its letters before it first pauses or reads.
+        armAlarm();
         try {
             program();
         } catch (const Unwind&) {
