@@ -16,6 +16,7 @@
 #include "platform/process_end.h"
 #include "platform/random_state.h"
 #include "platform/screen.h"
+#include "platform/version.h"
 #include "platform/virtual_clock.h"
 #include "shell/game_loop.h"
 #include "state/game_state.h"

@@ -10,6 +10,7 @@
 
 #include "app/core_session.h"
 #include "platform/screen.h"
+#include "platform/version.h"
 #include "state/game_state.h"
 
 namespace {

@@ -40,12 +40,12 @@ protected:
 // frame shows the redrawn figure, at the pause after it.
 TEST_F(LibretroHostTest, AShortBurstOfDrawingIsShownWhole) {
     run([] {
-        setColor(Colour::white);
+        setColour(Colour::white);
         fillRect(10, 29, 10, 29);
         delayMs(15);  // with the fill, 15.87 ms
-        setColor(Colour::black);
+        setColour(Colour::black);
         fillRect(10, 29, 10, 29);  // 0.87 ms: the frame ends inside it
-        setColor(Colour::white);
+        setColour(Colour::white);
         fillRect(10, 29, 10, 29);
         delayMs(1000);
     });
@@ -60,7 +60,7 @@ TEST_F(LibretroHostTest, AShortBurstOfDrawingIsShownWhole) {
 TEST_F(LibretroHostTest, ALongLoopOfDrawingIsShownInsideIt) {
     run([] {
         for (int i = 0;; ++i) {
-            setColor(i % 2 ? Colour::red : Colour::blue);
+            setColour(i % 2 ? Colour::red : Colour::blue);
             fillRect(0, 99, 0, 99);  // 20 ms a fill
         }
     });
@@ -76,11 +76,11 @@ TEST_F(LibretroHostTest, ALongLoopOfDrawingIsShownInsideIt) {
 // then frames without one; waiting for a key, the game's time stands still.
 TEST_F(LibretroHostTest, FramesFollowTheGamesTimeAndWaitsStandStill) {
     run([] {
-        setColor(Colour::yellow);
+        setColour(Colour::yellow);
         fillRect(0, 9, 0, 9);
         delayMs(100);
         waitKey();
-        setColor(Colour::green);
+        setColour(Colour::green);
         fillRect(0, 9, 0, 9);
         delayMs(1000);
     });

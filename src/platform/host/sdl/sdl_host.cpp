@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host/frame_schedule.h"
 #include "platform/host/pacer.h"
 #include "platform/host/scaler.h"
 #include "platform/host/screen_changes.h"
@@ -20,6 +20,7 @@
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/x11_errors.h"
 #include "platform/host/signals.h"
+#include "platform/host/steady_clock.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_options.h"
 #include "platform/keyboard_buffer.h"
@@ -38,11 +39,6 @@ constexpr int64_t kEventPumpMicros = 1000;
 // The window's first size is a whole multiple of the picture's that takes no
 // more than this part of the desktop.
 constexpr double kDesktopShare = 0.95;  // a 1080-line desktop gets 1280 x 960
-
-int64_t nowMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Drivers that draw into memory show nobody the game: one of them, whether
 // SDL fell back on it or SDL_VIDEODRIVER asked for it, is no display, and the
@@ -117,8 +113,7 @@ private:
     ScreenChanges changes_;
     bool wholeWanted_ = true;  // the window lost its picture (new, exposed, resized)
     long pictures_ = 0;
-    int64_t frameMicros_ = 16667;  // a refresh of the display
-    int64_t nextFrameAt_ = 0;      // no new picture before this
+    FrameSchedule frames_;  // shared with the video, which shows what the window would
     int64_t lastPump_ = 0;
 
     bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
@@ -128,7 +123,7 @@ private:
     std::string noDisplay_;     // why displayAvailable() said no
 
     Pacer pacer_;
-    KeyboardFeed keys_;
+    SdlKeyboard keys_;
 };
 
 }  // namespace
@@ -196,7 +191,7 @@ bool SdlHost::displayAvailable() {
 }
 
 bool SdlHost::openWindow() {
-    const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    const Proportion p = pictureStyle(options_).proportion;
     int times = options_.scale;
     SDL_Rect desk;
     if (times == 0) {
@@ -246,14 +241,14 @@ void SdlHost::modeChanged(int16_t mode) {
     SDL_ShowWindow(window_);
     // Set once the window is mapped: a hint set before, X11 window managers
     // never hear of.
-    const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    const Proportion p = pictureStyle(options_).proportion;
     SDL_SetWindowMinimumSize(window_, p.width / 2, p.height / 2);
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     shown_ = true;
     wholeWanted_ = true;
-    frameMicros_ = framePeriod(window_);
-    const int64_t now = nowMicros();
+    frames_.setPeriod(framePeriod(window_));
+    const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
     present(now);
@@ -270,7 +265,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     throw ProcessEnd{0};
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    frameMicros_ = framePeriod(window_);
+                    frames_.setPeriod(framePeriod(window_));
                     [[fallthrough]];
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (presenter_) presenter_->resized();
@@ -309,7 +304,7 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
-            if (shown_ && !windowKey(event)) keys_.handle(event, nowMicros());
+            if (shown_ && !windowKey(event)) keys_.handle(event, steadyMicros());
             break;
         default:
             break;
@@ -358,16 +353,16 @@ void SdlHost::toggleFullscreen() {
 
 int64_t SdlHost::holdWhileFrozen() {
     if (!frozen()) return 0;
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     keys_.releaseAll();
     SDL_SetWindowTitle(window_, "KELVORA (paused)");
     while (frozen()) {
         endRunIfSignalled();
-        if (pictureWaiting()) present(nowMicros());  // uncovered or resized while paused
-        waitForEvents(nowMicros() + kLongestWaitMs * 1000);
+        if (pictureWaiting()) present(steadyMicros());  // uncovered or resized while paused
+        waitForEvents(steadyMicros() + kLongestWaitMs * 1000);
     }
     SDL_SetWindowTitle(window_, "KELVORA");
-    const int64_t stood = nowMicros() - start;
+    const int64_t stood = steadyMicros() - start;
     pacer_.standStill(stood);
     return stood;
 }
@@ -384,7 +379,7 @@ void SdlHost::showIcon() {
 void SdlHost::handlePendingEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
-    lastPump_ = nowMicros();
+    lastPump_ = steadyMicros();
 }
 
 void SdlHost::pumpEventsIfDue(int64_t now) {
@@ -392,7 +387,7 @@ void SdlHost::pumpEventsIfDue(int64_t now) {
 }
 
 void SdlHost::waitForEvents(int64_t wakeAt) {
-    const int64_t left = wakeAt - nowMicros();
+    const int64_t left = wakeAt - steadyMicros();
     if (left <= 0) {
         handlePendingEvents();
         return;
@@ -402,7 +397,7 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     const int64_t ms = left >= kLongestWaitMs * 1000 ? kLongestWaitMs : (left + 999) / 1000;
     SDL_Event event;
     const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(ms));
-    lastPump_ = nowMicros();  // the wait fetched what there was
+    lastPump_ = steadyMicros();  // the wait fetched what there was
     if (!arrived) return;
     handle(event);
     handlePendingEvents();
@@ -412,13 +407,13 @@ bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes
 
 void SdlHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
-    if (pictureWaiting() && now >= nextFrameAt_) present(now);
+    if (pictureWaiting() && frames_.due(now)) present(now);
 }
 
 void SdlHost::present(int64_t now) {
     if (!shown_ || !presenter_) return;
     // Whatever goes wrong below, the next try is a frame away.
-    nextFrameAt_ = now + frameMicros_;
+    frames_.shown(now);
     const bool whole = wholeWanted_;
     const std::vector<RowSpan> changed = changes_.take(softwareScreen());
     if (!whole && changed.empty()) return;
@@ -433,7 +428,7 @@ void SdlHost::present(int64_t now) {
 // A loop that only draws passes no deadline of its own: the clock calls
 // back when drawing reaches the next picture's time.
 void SdlHost::armFrameAlarm() {
-    if (shown_ && pacer_.started()) setTimeAlarm(pacer_.virtualAt(nextFrameAt_));
+    if (shown_ && pacer_.started()) setTimeAlarm(pacer_.virtualAt(frames_.nextAt()));
 }
 
 void SdlHost::timeReached(int64_t virtualTime) { waitUntil(virtualTime); }
@@ -443,52 +438,52 @@ void SdlHost::timeReached(int64_t virtualTime) { waitUntil(virtualTime); }
 void SdlHost::beforeRead(long) { waitUntil(virtualMicros()); }
 
 void SdlHost::awaitKeystroke(long) {
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     for (;;) {
         endRunIfSignalled();
-        catchUp(nowMicros());
+        catchUp(steadyMicros());
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
         int64_t wake = keys_.nextRepeatAt();
-        if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
+        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
     }
     // The time the game stood waiting for a key is not time it has to make up.
-    pacer_.standStill(nowMicros() - start);
+    pacer_.standStill(steadyMicros() - start);
     armFrameAlarm();
 }
 
 // The waiting screen stays up as long as it did when the game was recorded;
 // a pause in between does not count.
 void SdlHost::holdWait(long, int64_t realMicros) {
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     int64_t until = start + realMicros, paused = 0;
     for (;;) {
         endRunIfSignalled();
         const int64_t stood = holdWhileFrozen();
         paused += stood;
         until += stood;
-        const int64_t now = nowMicros();
+        const int64_t now = steadyMicros();
         catchUp(now);
         if (now >= until && !pictureWaiting()) break;
-        waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
+        waitForEvents(pictureWaiting() ? std::min(until, frames_.nextAt()) : until);
     }
-    pacer_.standStill(nowMicros() - start - paused);
+    pacer_.standStill(steadyMicros() - start - paused);
     armFrameAlarm();
 }
 
 void SdlHost::waitUntil(int64_t virtualTime) {
     endRunIfSignalled();
-    int64_t now = nowMicros();
+    int64_t now = steadyMicros();
     pumpEventsIfDue(now);
     for (;;) {
         holdWhileFrozen();
-        now = nowMicros();
+        now = steadyMicros();
         const int64_t due = pacer_.dueAt(virtualTime, now);
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
         int64_t wake = std::min(due, keys_.nextRepeatAt());
-        if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
+        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
         endRunIfSignalled();
     }

@@ -7,7 +7,9 @@
 
 #include "platform/graphics.h"
 #include "platform/host/palette_rows.h"
+#include "platform/host/web/canvas_palette.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/process_end.h"
 #include "platform/screen.h"
 
 // The page's side (web/page.js) is Module.page; these only hand over.
@@ -15,7 +17,10 @@ EM_JS(void, pageShow, (int shown), { Module.page.show(shown); });
 EM_JS(void, pagePresent, (const uint32_t* pixels, int firstRow, int rowCount, int left, int width), {
     Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 350 * 4), firstRow, rowCount, left, width);
 });
+// The game stands still: the tab is hidden, or the player paused it.
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+// The player ended the replay (ESC).
+EM_JS(int, pageEndWanted, (), { return Module.page.endWanted ? 1 : 0; });
 // Resolves after `ms` milliseconds (never, when negative) or as soon as the
 // page has news; 0 gives the browser its thread for a moment.
 EM_ASYNC_JS(void, pageWait, (double ms), { await Module.page.wait(ms); });
@@ -29,18 +34,6 @@ namespace {
 constexpr int64_t kSlackMicros = 25'000;
 
 int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
-
-// The canvas's pixels are R, G, B, A bytes in memory: little-endian ABGR.
-struct CanvasPalette {
-    uint32_t colour[16];
-    constexpr CanvasPalette() : colour{} {
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t rgb = kEgaPalette[i];
-            colour[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-        }
-    }
-};
-constexpr CanvasPalette kCanvasPalette;
 
 }  // namespace
 
@@ -101,6 +94,7 @@ void WebHost::sleepUntil(int64_t wakeAt) {
     pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
     lastYield_ = nowMicros();
     pauseWhileHidden();
+    if (pageEndWanted()) throw ProcessEnd{0};
 }
 
 void WebHost::yieldNow() { sleepUntil(0); }
@@ -111,7 +105,7 @@ void WebHost::pauseWhileHidden() {
     // worse than a paused one.
     const int64_t start = nowMicros();
     keys_.releaseAll();
-    while (pageHidden()) pageWait(-1.0);
+    while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
     const int64_t paused = nowMicros() - start;
     pausedMicros_ += paused;
     pacer_.standStill(paused);
