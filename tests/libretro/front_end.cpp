@@ -175,8 +175,8 @@ bool FrontEnd::restore(const std::vector<uint8_t>& state) { return unserialize_(
 
 StateHeader FrontEnd::header() {
     StateHeader h{};
-    const std::vector<uint8_t> state = save();
-    if (state.size() >= sizeof h) std::memcpy(&h, state.data(), sizeof h);
+    probe_.resize(serializeSize_());
+    if (serialize_(probe_.data(), probe_.size()) && probe_.size() >= sizeof h) std::memcpy(&h, probe_.data(), sizeof h);
     return h;
 }
 

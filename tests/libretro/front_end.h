@@ -66,6 +66,7 @@ private:
     bool takesXrgb8888_;
     unsigned format_ = RETRO_PIXEL_FORMAT_0RGB1555;
     std::vector<uint8_t> picture_;
+    std::vector<uint8_t> probe_;  // the state header() reads
     uint32_t padHeld_ = 0;
     std::vector<KeyEvent> keys_;
     retro_keyboard_event_t keyboard_ = nullptr;

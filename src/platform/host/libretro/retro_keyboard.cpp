@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "platform/host/pc_keys.h"
+
 namespace {
 
 struct NamedKey {
@@ -13,9 +15,9 @@ struct NamedKey {
 
 // The keys whose keystroke is a code of their own rather than a character.
 constexpr NamedKey kNamedKeys[] = {
-    {RETROK_ESCAPE, {kKeyEsc, 0}}, {RETROK_RETURN, {'\r', 0}},    {RETROK_KP_ENTER, {'\r', 0}},
-    {RETROK_TAB, {'\t', 0}},       {RETROK_BACKSPACE, {'\b', 0}}, {RETROK_UP, {0, kScanUp}},
-    {RETROK_DOWN, {0, kScanDown}}, {RETROK_LEFT, {0, kScanLeft}}, {RETROK_RIGHT, {0, kScanRight}},
+    {RETROK_ESCAPE, character(kKeyEsc)}, {RETROK_RETURN, character('\r')},    {RETROK_KP_ENTER, character('\r')},
+    {RETROK_TAB, character('\t')},       {RETROK_BACKSPACE, character('\b')}, {RETROK_UP, extended(kScanUp)},
+    {RETROK_DOWN, extended(kScanDown)},  {RETROK_LEFT, extended(kScanLeft)},  {RETROK_RIGHT, extended(kScanRight)},
 };
 
 bool printable(uint32_t c) { return c >= ' ' && c <= '~'; }

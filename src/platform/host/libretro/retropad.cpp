@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/host/pc_keys.h"
+
 namespace {
 
 // What a button gives: a key of its own, or in a car the floor above or
@@ -15,15 +17,15 @@ struct PadControl {
 };
 
 constexpr PadControl kControls[] = {
-    {.button = padUp, .key = {0, kScanUp}, .ridingFloorStep = 1, .repeats = true},
-    {.button = padDown, .key = {0, kScanDown}, .ridingFloorStep = -1, .repeats = true},
-    {.button = padLeft, .key = {0, kScanLeft}, .repeats = true},
-    {.button = padRight, .key = {0, kScanRight}, .repeats = true},
-    {.button = padA, .key = {'y', 0}},  // the prompts' answers
-    {.button = padB, .key = {'n', 0}},
-    {.button = padX, .key = {'!', 0}},  // the credits
-    {.button = padY, .key = {' ', 0}},  // a key for the title, the instructions and the cheer
-    {.button = padStart, .key = {' ', 0}},
+    {.button = padUp, .key = extended(kScanUp), .ridingFloorStep = 1, .repeats = true},
+    {.button = padDown, .key = extended(kScanDown), .ridingFloorStep = -1, .repeats = true},
+    {.button = padLeft, .key = extended(kScanLeft), .repeats = true},
+    {.button = padRight, .key = extended(kScanRight), .repeats = true},
+    {.button = padA, .key = character('y')},  // the prompts' answers
+    {.button = padB, .key = character('n')},
+    {.button = padX, .key = character('!')},  // the credits
+    {.button = padY, .key = character(' ')},  // a key for the title, the instructions and the cheer
+    {.button = padStart, .key = character(' ')},
     {.button = padL, .key = {}, .ridingFloor = 1},
     {.button = padR, .key = {}, .ridingFloor = 7},
 };
@@ -49,7 +51,7 @@ void RetroPad::update(uint32_t held, const PadContext& context, int64_t nowMicro
     held_ = held;
     if (pressed & (1u << padSelect)) {
         if (nowMicros - selectAt_ <= kEscapeWindowMicros) {
-            sink({kKeyEsc, 0});
+            sink(character(kKeyEsc));
             selectAt_ = INT64_MIN / 2;
         } else {
             selectAt_ = nowMicros;
