@@ -40,13 +40,14 @@ protected:
 // frame shows the redrawn figure, at the pause after it.
 TEST_F(LibretroHostTest, AShortBurstOfDrawingIsShownWhole) {
     run([] {
+        // A fill of 200 rows costs 5.1 ms.
         setColour(Colour::white);
-        fillRect(10, 29, 10, 29);
-        delayMs(15);  // with the fill, 15.87 ms
+        fillRect(10, 29, 10, 209);
+        delayMs(10);  // to 15.1 ms
         setColour(Colour::black);
-        fillRect(10, 29, 10, 29);  // 0.87 ms: the frame ends inside it
+        fillRect(10, 29, 10, 209);  // to 20.2 ms: the frame's end falls inside it
         setColour(Colour::white);
-        fillRect(10, 29, 10, 29);
+        fillRect(10, 29, 10, 209);
         delayMs(1000);
     });
     frame();
@@ -59,10 +60,9 @@ TEST_F(LibretroHostTest, AShortBurstOfDrawingIsShownWhole) {
 // inside it, a frame at a time, as the title's letters form.
 TEST_F(LibretroHostTest, ALongLoopOfDrawingIsShownInsideIt) {
     run([] {
-        for (int i = 0;; ++i) {
-            setColour(i % 2 ? Colour::red : Colour::blue);
-            fillRect(0, 99, 0, 99);  // 20 ms a fill
-        }
+        setColour(Colour::white);
+        for (int16_t x = 0;; x = static_cast<int16_t>((x + 1) % kScreenWidth))
+            fillRect(x, x, 0, 99);  // a bar that grows 2.3 ms a column
     });
     for (int n = 1; n <= 5; ++n) {
         frame();
