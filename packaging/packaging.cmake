@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and the .deb that cpack makes of it.
-# Both hold the game's desktop entry, AppStream file, icons and manual page.
+# Both hold the game's desktop entry, AppStream file, icons, manual page and
+# libretro core.
 # The plain install puts the program in bin/ beside LICENSE and the fonts'
 # notices; the package puts it in /usr/games, as Debian keeps its games, and
 # carries Debian's copyright file (our licence and the fonts') and changelog.
@@ -11,6 +12,19 @@ install(FILES desktop/org.kelvora.kelvora.desktop DESTINATION ${CMAKE_INSTALL_DA
 install(FILES desktop/org.kelvora.kelvora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 install(DIRECTORY ${KELVORA_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT game)
 install(FILES ${KELVORA_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+if(KELVORA_LIBRETRO)
+  # Where Debian's RetroArch looks, whatever the prefix: the cores in the
+  # architecture's libretro folder, their descriptions in the shared info folder.
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(libretro_libdir lib/${CMAKE_LIBRARY_ARCHITECTURE}/libretro)
+  else()
+    set(libretro_libdir ${CMAKE_INSTALL_LIBDIR}/libretro)
+  endif()
+  set(KELVORA_LIBRETRO_INSTALL_DIR ${libretro_libdir} CACHE STRING "Where cmake --install puts the libretro core")
+  install(TARGETS kelvora_libretro LIBRARY DESTINATION ${KELVORA_LIBRETRO_INSTALL_DIR} COMPONENT game)
+  install(FILES ${PROJECT_BINARY_DIR}/libretro/kelvora_libretro.info DESTINATION ${CMAKE_INSTALL_DATADIR}/libretro/info
+          COMPONENT game)
+endif()
 
 set(KELVORA_MAINTAINER "KELVORA maintainers <maintainers@kelvora.org>" CACHE STRING "The package's maintainer")
 # Debian's copyright file: our licence as LICENSE words it, beside the fonts'.

@@ -17,12 +17,16 @@ shared=(
   usr/share/man/man6/kelvora.6.gz
 )
 for size in 16 24 32 48 64 128 256; do shared+=("usr/share/icons/hicolor/${size}x${size}/apps/kelvora.png"); done
+if [[ -e $build/libretro/kelvora_libretro.so ]]; then
+  shared+=("usr/lib/$(gcc -print-multiarch)/libretro/kelvora_libretro.so" usr/share/libretro/info/kelvora_libretro.info)
+fi
 plain=("${shared[@]}" usr/bin/kelvora usr/share/doc/kelvora/LICENSE usr/share/doc/kelvora/NOTICE.md)
 package=("${shared[@]}" usr/games/kelvora usr/share/doc/kelvora/copyright usr/share/doc/kelvora/changelog.Debian.gz
   usr/share/lintian/overrides/kelvora)
 
 cmake --install "$build" --prefix "$stage/usr" >/dev/null
-printf '%s\n' "${plain[@]}" | sort >"$stage/expected"
+printf '%s
+' "${plain[@]}" | sort >"$stage/expected"
 (cd "$stage" && find usr -type f | sort) >"$stage/installed"
 diff -u "$stage/expected" "$stage/installed"
 
