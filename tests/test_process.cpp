@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,28 +230,41 @@ TEST_F(ProcessTest, ARecordingsCheckLinesStopAReplayThatDiverges) {
     const std::string won = std::string(KELVORA_TEST_DATA) + "/won_game.keys";
     ASSERT_EQ(kelvora({"--headless", "--keys", won, "--record", path("r.keys")}).status, 0);
     const std::string recording = fileText(path("r.keys"));
-    std::vector<std::string> checks;
-    for (const std::string& line : textLines(recording))
-        if (line.find(" CHECK ") != std::string::npos) checks.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(checks, (std::vector<std::string>{"1000", "2000", "3000", "4000", "4055"}));
+    // "at read N (line L)" for each check line, by its read.
+    std::map<std::string, std::string> checks;
+    const std::vector<std::string> lines = textLines(recording);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(" CHECK ") != std::string::npos) {
+            const std::string read = lines[i].substr(0, lines[i].find(' '));
+            checks[read] = "at read " + read + " (line " + std::to_string(i + 1) + ")";
+        }
+    // Every 1,000 reads at least and a minute of game time: 43 s of play are
+    // 1,000 ticks. And where the run ended.
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_EQ(checks.begin()->first, "1383");
+    EXPECT_EQ(checks.count("4055"), 1u);
 
     const Outcome same = kelvora({"--headless", "--keys", path("r.keys")});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(same.err, "");
 
     const struct {
-        const char* check;  // the line whose first hash digit is changed
-        const char* between;
-    } cases[] = {{"2000 CHECK ", "1000 and 2000"}, {"1000 CHECK ", "1 and 1000"}, {"4055 CHECK ", "4000 and 4055"}};
+        std::string check;  // the line whose first hash digit is changed
+        std::string message;
+    } cases[] = {
+        {"2811 CHECK ", "between its check " + checks["1383"] + ", which held, and its check " + checks["2811"]},
+        {"1383 CHECK ", "before its first check, " + checks["1383"]},
+        {"4055 CHECK ", "between its check " + checks["2811"] + ", which held, and its check " + checks["4055"]},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.check);
         std::string altered = recording;
-        const size_t at = altered.find(c.check) + std::strlen(c.check);
+        const size_t at = altered.find(c.check) + c.check.size();
         altered[at] = altered[at] == '0' ? '1' : '0';
         write("altered.keys", altered);
         const Outcome o = kelvora({"--headless", "--keys", path("altered.keys"), "--trace", path("t.jsonl")});
         EXPECT_EQ(o.status, 3);
-        EXPECT_EQ(o.err, "kelvora: " + path("altered.keys") + ": replay diverged between reads " + c.between + "\n");
+        EXPECT_EQ(o.err, "kelvora: " + path("altered.keys") + ": replay diverged " + c.message + "\n");
         EXPECT_FALSE(fileText(path("t.jsonl")).empty()) << "the trace of what was played stays";
     }
 }

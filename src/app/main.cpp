@@ -1,4 +1,5 @@
 // The process: reads the command line, chooses the host and runs the game.
+// Whatever a run throws ends here, with a status: never abort().
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
+#include "platform/process_end.h"
 
 namespace {
 
@@ -48,6 +50,11 @@ int main(int argc, char** argv) {
         return 1;
     } catch (const std::exception& e) {
         warn(e.what());
+        return 1;
+    } catch (const ProcessEnd& end) {
+        return end.status;
+    } catch (...) {
+        warn("ended on an error it cannot name");
         return 1;
     }
 }
