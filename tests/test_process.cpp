@@ -170,17 +170,33 @@ TEST_F(ProcessTest, AHeadlessRunOfAScriptEndsWithStatusZero) {
     EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
 }
 
-// The statistics come after the run, each line under the program's name.
-TEST_F(ProcessTest, StatisticsAreThreeLinesOnStderrUnderTheProgramsName) {
-    write("play.keys", "1 SPACE\n2 SPACE\n+30 END\n");
-    const Outcome o = kelvora({"--headless", "--stats", "--keys", path("play.keys")});
-    EXPECT_EQ(o.status, 0);
-    const std::vector<std::string> lines = textLines(o.err);
-    ASSERT_EQ(lines.size(), 3u) << o.err;
-    // Reads 3 .. 31 are ticks; the run ends as read 32 begins.
-    EXPECT_TRUE(lines[0].starts_with("kelvora: stats: ticks run      29 (mean ")) << lines[0];
-    EXPECT_EQ(lines[1], "kelvora: stats: pictures shown 0, presenter none");
-    EXPECT_TRUE(lines[2].starts_with("kelvora: stats: processor time ")) << lines[2];
+// The statistics come after the run, each line under the program's name,
+// with the figures that mean something for it: a headless run shows no
+// pictures, a run of no play no mean tick, a run of a moment no share of a
+// core (its processor time, counted from the process's start, came to more
+// than a core's).
+TEST_F(ProcessTest, StatisticsComeOnStderrUnderTheProgramsNameWithTheFiguresThatMeanSomething) {
+    const struct {
+        const char* what;
+        const char* script;
+        std::string ticks;  // the first line as it starts
+    } cases[] = {
+        // Reads 3 .. 31 are ticks; the run ends as read 32 begins.
+        {"a short stretch of play", "1 SPACE\n2 SPACE\n+30 END\n", "kelvora: stats: ticks run      29 (mean "},
+        {"no tick at all", "1 END\n", "kelvora: stats: ticks run      0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("play.keys", c.script);
+        const Outcome o = kelvora({"--headless", "--stats", "--keys", path("play.keys")});
+        EXPECT_EQ(o.status, 0);
+        const std::vector<std::string> lines = textLines(o.err);
+        ASSERT_EQ(lines.size(), 2u) << o.err;
+        EXPECT_TRUE(lines[0].starts_with(c.ticks)) << lines[0];
+        EXPECT_EQ(lines[0].find(" (mean ") != std::string::npos, c.ticks.ends_with("(mean "));
+        EXPECT_TRUE(lines[1].starts_with("kelvora: stats: processor time ")) << lines[1];
+        EXPECT_EQ(lines[1].find("of a core"), std::string::npos) << lines[1];
+    }
 }
 
 #if !KELVORA_WINDOW
