@@ -16,7 +16,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -769,6 +771,119 @@ TEST_F(SessionTest, ARunStoppedAnywhereReplaysToItsEndScreenAndTrace) {
             EXPECT_EQ(noWaits(fileLines(path("again.keys"))), noWaits(recording));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Recordings that lie -----------------------------------------------------
+
+// A recording tampered with or cut short is refused as it replays, with
+// status 3 and where it went wrong: no replay that missed a check it was
+// given passes for a good one.
+TEST_F(SessionTest, ATamperedOrTruncatedRecordingIsRefusedWithStatus3) {
+    // Games lost to the guard one after another, then play with no key until
+    // the window closes: a check a minute of play, the last key long before
+    // the end.
+    TypingHost window({{1, charKey(' ')}, {5, kLeftKey}},
+                      {charKey(' '), charKey('y'), charKey(' '), charKey('y'), charKey(' '), charKey('y'), charKey(' '),
+                       charKey('y'), charKey(' ')},
+                      1700);
+    Options live;
+    live.recordPath = path("live.keys");
+    ASSERT_EQ(run(live, window).status, 0);
+    const std::vector<std::string> recording = fileLines(path("live.keys"));
+    std::vector<long> checks;
+    for (const std::string& line : recording)
+        if (line.find(" CHECK ") != std::string::npos) checks.push_back(std::stol(line));
+    ASSERT_EQ(checks.size(), 2u) << "one a minute of play and one at the end";
+    ASSERT_EQ(checks.back(), 1700);
+    const std::string first = std::to_string(checks[0]);
+
+    // The recording with lines left out, and lines put in after one.
+    const auto edited = [&](const std::function<bool(const std::string&)>& dropped, const std::string& after = "",
+                            const std::string& added = "") {
+        std::string text;
+        for (const std::string& line : recording) {
+            if (!dropped(line)) text += line + "\n";
+            if (line == after) text += added;
+        }
+        return text;
+    };
+    const auto readOf = [](const std::string& line) { return line.starts_with('#') ? 0 : std::stol(line); };
+    const std::string endedBefore = "replay ended at read (\\d+) before its check at read (\\d+)";
+    const struct {
+        const char* what;
+        std::string text, message;  // the message as a regular expression
+    } cases[] = {
+        {"the END line removed", edited([](const std::string& l) { return l.ends_with(" END"); }), endedBefore},
+        {"cut after the first check", edited([&](const std::string& l) { return readOf(l) > checks[0]; }), endedBefore},
+        {"a key cut out of the middle", edited([](const std::string& l) { return l == "5 LEFT"; }),
+         "replay diverged before its first check, at read " + first + " \\(line \\d+\\)"},
+        // ESC gives the game up; "n" at the lose prompt and a key at the
+        // farewell end the program.
+        {"the game made to quit early",
+         edited([](const std::string&) { return false; }, "5 LEFT", "40 ESC\n41 n\n42 SPACE\n"), endedBefore},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path("tampered.keys")) << c.text;
+        Options replay;
+        replay.keysPath = path("tampered.keys");
+        ::testing::internal::CaptureStderr();
+        const RunResult r = runHeadless(replay);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.status, 3);
+        std::smatch found;
+        ASSERT_TRUE(
+            std::regex_match(errors, found, std::regex("kelvora: " + path("tampered.keys") + ": " + c.message + "\n")))
+            << errors;
+        if (found.size() > 2) {
+            // The check named is the first the replay did not come to.
+            EXPECT_EQ(std::stol(found[1]), r.endRead);
+            EXPECT_EQ(std::stol(found[2]), *std::lower_bound(checks.begin(), checks.end(), r.endRead));
+        }
+    }
+    // Untouched, it replays to its end.
+    Options replay;
+    replay.keysPath = path("live.keys");
+    EXPECT_EQ(runHeadless(replay).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Recordings of long idle windows -----------------------------------------
+
+// A window left on the title: its glow reads the keyboard some 1,500 times a
+// second of game time. The recording notes a check a minute of that at most,
+// so twenty minutes cost it a kilobyte (a week, under half a megabyte: a
+// recording that still replays), and it replays to the same screen.
+TEST_F(SessionTest, AWindowLeftOnTheTitleMakesASmallRecordingThatReplays) {
+    struct LeftAlone : HeadlessHost {
+        int64_t closedAt = 0;  // game time
+        void beforeRead(long) override {
+            if (virtualMicros() >= closedAt) throw ProcessEnd{0};
+        }
+    };
+    constexpr int kMinutes = 20;
+    LeftAlone window;
+    window.closedAt = int64_t{kMinutes} * 60'000'000;
+    Options live;
+    live.recordPath = path("live.keys");
+    live.tracePath = path("live.jsonl");
+    const RunResult played = run(live, window);
+    EXPECT_EQ(played.status, 0);
+    EXPECT_GT(played.endRead, kMinutes * 60 * 1000) << "the title reads the keyboard often";
+    const std::vector<std::string> recording = fileLines(path("live.keys"));
+    const long checks = std::count_if(recording.begin(), recording.end(),
+                                      [](const std::string& l) { return l.find(" CHECK ") != std::string::npos; });
+    EXPECT_LE(checks, kMinutes);  // a minute each, the end's among them
+    EXPECT_GE(checks, kMinutes - 1);
+    EXPECT_LT(fileText(path("live.keys")).size(), size_t(kMinutes) * 50 + 100);
+    expectReplayedExactly(played, "live.keys");
 }
 
 }  // namespace
