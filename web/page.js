@@ -1,7 +1,7 @@
 // The page around the game: the canvas, the keyboard, the timers the game
 // sleeps on, full screen, the pause of a hidden tab, and the recording to
-// replay (?keys=URL of this site, or a file picked here). The game itself is
-// kelvora.js and kelvora.wasm; its host calls Module.page.
+// replay (?keys=URL of this site, or a file picked here: recording.js). The
+// game itself is kelvora.js and kelvora.wasm; its host calls Module.page.
 'use strict';
 
 (() => {
@@ -11,7 +11,6 @@
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
   const params = new URLSearchParams(location.search);
-  const pickedKey = 'kelvora.picked-recording';
   let running = false;
 
   // The game sleeps on wait(); a key or the tab's coming and going ends the
@@ -28,7 +27,8 @@
   turns.port1.onmessage = () => turnsWaiting.shift()();
 
   const page = {
-    script: null,  // {name, text}: the recording to replay
+    // The recording to replay, for a game that reads at most `largest` bytes.
+    recording: (largest) => KelvoraRecording.take(params, largest),
     flatOut: params.has('flat-out'),  // for the tests: no sleeping, as the headless host
     result: null,  // how the run ended
     idle: false,  // the game waits for news only (a key at a prompt, the tab shown again)
@@ -58,21 +58,32 @@
       });
     },
     ended(status, replayed, problem) {
-      running = false;
       if (status !== 0 && !problem) problem = lastWord;
-      page.result = { status, replayed: !!replayed, problem };
-      canvas.hidden = true;
-      document.getElementById('end-text').textContent =
+      showEnd({ status, replayed: !!replayed, problem },
         problem && !replayed ? `The recording cannot be played: ${problem}`
         : problem ? `The replay stopped: ${problem}`
         : replayed ? 'The recording has ended.'
-        : 'Thank you for playing KELVORA.';
-      const again = document.getElementById('again');
-      again.href = location.pathname;
-      document.getElementById('end').hidden = false;
-      again.focus();
+        : 'Thank you for playing KELVORA.');
     },
   };
+
+  // The game's module itself failed (it could not be loaded, ran out of
+  // memory, or stopped on an error): the page says so rather than go blank.
+  const failed = (what) => {
+    if (page.result) return;
+    showEnd({ status: 1, replayed: false, problem: what }, `The game stopped: ${what}`);
+  };
+
+  function showEnd(result, text) {
+    running = false;
+    page.result = result;
+    canvas.hidden = true;
+    document.getElementById('end-text').textContent = text;
+    const again = document.getElementById('again');
+    again.href = location.pathname;
+    document.getElementById('end').hidden = false;
+    again.focus();
+  }
 
   const modifiers = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
     (e.getModifierState('AltGraph') ? 16 : 0) | (e.getModifierState('NumLock') ? 32 : 0);
@@ -105,17 +116,17 @@
       fullScreen();
       return;
     }
-    if (!running) return;
+    if (!running || !Module.calledRun) return;
     const gameKey = withStrings([e.code, e.key],
       (code, key) => Module._kelvora_key_down(code, key, modifiers(e), e.repeat ? 1 : 0));
     if (gameKey) e.preventDefault();
     wake();
   });
   window.addEventListener('keyup', (e) => {
-    if (running) withStrings([e.code], (code) => Module._kelvora_key_up(code));
+    if (running && Module.calledRun) withStrings([e.code], (code) => Module._kelvora_key_up(code));
   });
   window.addEventListener('blur', () => {
-    if (running) Module._kelvora_keys_released();
+    if (running && Module.calledRun) Module._kelvora_keys_released();
   });
   document.addEventListener('visibilitychange', wake);
   stage.addEventListener('click', () => canvas.focus());
@@ -125,27 +136,10 @@
     if (!file) return;
     // The game cannot be started over inside a page: the page starts again
     // with the recording.
-    file.text().then((text) => {
-      sessionStorage.setItem(pickedKey, JSON.stringify({ name: file.name, text }));
-      location.search = '?picked';
+    KelvoraRecording.keep(file).then((kept) => {
+      if (kept) location.search = params.has('flat-out') ? '?picked&flat-out' : '?picked';
     });
   });
-
-  // The recording, if any, before the game starts.
-  const recording = async () => {
-    if (params.has('picked')) {
-      const picked = sessionStorage.getItem(pickedKey);
-      sessionStorage.removeItem(pickedKey);
-      return picked ? JSON.parse(picked) : null;
-    }
-    const keys = params.get('keys');
-    if (keys === null) return null;
-    const url = new URL(keys, location.href);
-    if (url.origin !== location.origin) return { name: keys, text: '', problem: 'not a file of this site' };
-    const response = await fetch(url);
-    if (!response.ok) return { name: keys, text: '', problem: `${response.status} ${response.statusText}` };
-    return { name: url.pathname.split('/').pop(), text: await response.text() };
-  };
 
   // What the game says on its standard error ("kelvora: ...") is its last
   // word on a run that ended badly.
@@ -157,16 +151,11 @@
       console.error(t);
       lastWord = t.replace(/^kelvora: /, '');
     },
+    onAbort: (what) => failed(String(what ?? 'its module was aborted')),
   };
-  recording().then((script) => {
-    if (script && script.problem) {
-      page.ended(2, 0, `${script.name}: ${script.problem}`);
-      return;
-    }
-    page.script = script;
-    running = true;
-    const game = document.createElement('script');
-    game.src = 'kelvora.js';
-    document.body.appendChild(game);
-  }, (error) => page.ended(2, 0, String(error)));
+  running = true;
+  const game = document.createElement('script');
+  game.src = 'kelvora.js';
+  game.onerror = () => failed('kelvora.js could not be loaded');
+  document.body.appendChild(game);
 })();
