@@ -22,20 +22,23 @@ export const Colour = {
 
 // The page served on a port of the server's choosing: by Python's server as
 // scripts/web --serve runs it, or (asReadme) by scripts/web --serve itself,
-// which builds the page first.
+// which builds the page first and says where it serves it.
 export async function servePage({ asReadme = false } = {}) {
   const server = asReadme
     ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
       { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
     : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', pageDir, '0'],
       { stdio: ['ignore', 'pipe', 'ignore'] });
+  const served = asReadme ? /scripts\/web: serving on (http:\/\/127\.0\.0\.1:\d+\/)/
+    : /Serving HTTP on \S+ port (\d+)/;
   let seen = '';
   for await (const chunk of server.stdout) {
     seen += chunk;
-    const port = /Serving HTTP on \S+ port (\d+)/.exec(seen);
-    if (port) {
+    const found = served.exec(seen);
+    if (found) {
       server.stdout.resume();
-      return { url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill() };
+      const url = asReadme ? found[1] : `http://127.0.0.1:${found[1]}/`;
+      return { url, close: () => server.kill() };
     }
   }
   throw new Error(`the page's server did not start: ${seen}`);
