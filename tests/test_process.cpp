@@ -71,6 +71,30 @@ TEST_F(ProcessTest, ABadCommandLineOrScriptIsRefusedWithStatusTwoAndNothingRuns)
     }
 }
 
+// A file's name in a message is shown as a script's words are, only longer
+// before it is cut: a name of 100,000 bytes makes a message of one line.
+TEST_F(ProcessTest, ALongFileNameIsCutInItsMessage) {
+    const std::string name = dir + "/" + std::string(100'000, 'n');
+    const std::string shown = "kelvora: " + name.substr(0, 160) + "...: ";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string why;
+    } cases[] = {
+        {{"--headless", "--keys", name}, 2, "cannot read: File name too long"},
+        {{"--headless", "--trace", name}, 1, "cannot write: File name too long"},
+        {{"--headless", "--record", name + "/"}, 1, "cannot write: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const Outcome o = kelvora(c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_TRUE(o.err.starts_with(shown + c.why)) << o.err.substr(0, 300);
+        EXPECT_LT(o.err.size(), 300u);
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+    }
+}
+
 // Every output is checked before the game starts: one that cannot be written
 // refuses the run with status 1 and leaves the others as they were.
 TEST_F(ProcessTest, AnOutputThatCannotBeWrittenIsRefusedWithStatusOneAndNothingIsTouched) {
