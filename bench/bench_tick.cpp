@@ -3,7 +3,7 @@
 
 #include "elevators/call_table.h"
 #include "platform/graphics.h"
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/platform.h"
 #include "player/player.h"

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/host/headless_host.h"
-#include "platform/host/window_icon.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/host/palette_rows.h"
+#include "platform/host/sdl/window_icon.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "scene/building.h"
@@ -37,7 +38,7 @@ void drawScene() {
     game.playerX = 10;  // the raised hands reach row 1, the feet row 22
     game.playerY = 5;
     drawPlayer(Pose::cheering1, Colour::white);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     drawGemAt(24, 15);
 }
 
@@ -55,7 +56,7 @@ Icon scaled(int size) {
             int colour = 0;
             for (int c = 1; c < 16; ++c)
                 if (count[c] > count[colour] || (colour == 0 && count[c] > 0)) colour = c;
-            icon[size_t(y) * size + x] = 0xFF000000u | kEgaPalette[colour];
+            icon[size_t(y) * size + x] = egaPaletteIn(kArgb).colour[colour];
         }
     return icon;
 }
@@ -92,7 +93,7 @@ bool writePng(const std::filesystem::path& path, const Icon& icon, int size) {
 bool writeWindowIcon(const std::filesystem::path& path, const Icon& icon) {
     std::ofstream out(path);
     out << "// Made by tools/make_icons from the game's own drawing.\n"
-           "#include \"platform/host/window_icon.h\"\n\n"
+           "#include \"platform/host/sdl/window_icon.h\"\n\n"
            "const uint32_t kWindowIcon["
         << kWindowIconSize << " * " << kWindowIconSize << "] = {\n";
     for (size_t i = 0; i < icon.size(); ++i) {

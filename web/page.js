@@ -1,14 +1,15 @@
 // The page around the game: the canvas, the keyboard, the timers the game
 // sleeps on, full screen, the pause of a hidden tab, and the recording to
-// replay (?keys=URL of this site, or a file picked here: recording.js). The
-// game itself is kelvora.js and kelvora.wasm; its host calls Module.page.
+// replay (?keys=URL of this site, or a file picked here: replay-file.js).
+// The game itself is kelvora.js and kelvora.wasm; its host calls
+// Module.page. The picture, the page's own keys, the screenshot and the
+// recordings are KelvoraPage's (picture.js, page-keys.js, capture.js,
+// recordings.js).
 'use strict';
 
 (() => {
+  const kelvora = window.KelvoraPage;
   const canvas = document.getElementById('screen');
-  // Desynchronized: the canvas reaches the screen without waiting for the
-  // rest of the page's frame, which halves what a picture costs Chromium.
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
   const params = new URLSearchParams(location.search);
   let running = false;
@@ -27,20 +28,26 @@
   turns.port1.onmessage = () => turnsWaiting.shift()();
 
   const page = {
-    // The recording to replay, for a game that reads at most `largest` bytes.
-    recording: (largest) => KelvoraRecording.take(params, largest),
+    replaying: false,  // the game plays a recording's keys
+    // The recording to replay, for a game that reads at most `largest` bytes;
+    // the game asks for it as it starts.
+    async recording(largest) {
+      const taken = await KelvoraReplayFile.take(params, largest);
+      page.replaying = !!taken && !taken.problem;
+      kelvora.recordings.begin(page.replaying);
+      return taken;
+    },
     flatOut: params.has('flat-out'),  // for the tests: no sleeping, as the headless host
     result: null,  // how the run ended
     idle: false,  // the game waits for news only (a key at a prompt, the tab shown again)
+    endWanted: false,  // the player ended the replay
 
     show(shown) {
       canvas.hidden = !shown;
       if (shown) canvas.focus();
     },
-    present(pixels, firstRow, rowCount, left, width) {
-      context.putImageData(new ImageData(pixels, 640, 350), 0, 0, left, firstRow, width, rowCount);
-    },
-    hidden() { return document.hidden; },
+    present: kelvora.picture.present,
+    hidden() { return document.hidden || kelvora.keys.paused; },
     wait(ms) {
       return new Promise((resolve) => {
         if (ms === 0) {
@@ -58,6 +65,8 @@
       });
     },
     ended(status, replayed, problem) {
+      kelvora.keys.ended();
+      kelvora.recordings.ended();
       if (status !== 0 && !problem) problem = lastWord;
       showEnd({ status, replayed: !!replayed, problem },
         problem && !replayed ? `The recording cannot be played: ${problem}`
@@ -71,6 +80,8 @@
   // memory, or stopped on an error): the page says so rather than go blank.
   const failed = (what) => {
     if (page.result) return;
+    kelvora.keys.ended();
+    kelvora.recordings.ended();
     showEnd({ status: 1, replayed: false, problem: what }, `The game stopped: ${what}`);
   };
 
@@ -116,6 +127,10 @@
       fullScreen();
       return;
     }
+    if (kelvora.keys.take(e, { playing: running && !canvas.hidden, replaying: page.replaying })) {
+      wake();
+      return;
+    }
     if (!running || !Module.calledRun) return;
     const gameKey = withStrings([e.code, e.key],
       (code, key) => Module._kelvora_key_down(code, key, modifiers(e), e.repeat ? 1 : 0));
@@ -125,20 +140,23 @@
   window.addEventListener('keyup', (e) => {
     if (running && Module.calledRun) withStrings([e.code], (code) => Module._kelvora_key_up(code));
   });
-  window.addEventListener('blur', () => {
+  const released = () => {
     if (running && Module.calledRun) Module._kelvora_keys_released();
-  });
+  };
+  window.addEventListener('blur', released);
+  canvas.addEventListener('blur', released);
   document.addEventListener('visibilitychange', wake);
   stage.addEventListener('click', () => canvas.focus());
   document.getElementById('fullscreen').addEventListener('click', fullScreen);
+  // The game cannot be started over inside a page: the page starts again
+  // with the recording.
+  const replay = (file) => KelvoraReplayFile.keep(file).then((kept) => {
+    if (kept) location.search = params.has('flat-out') ? '?picked&flat-out' : '?picked';
+  });
+  kelvora.replay = (name, text) => replay(new File([text], name));
   document.getElementById('recording').addEventListener('change', (e) => {
     const file = e.target.files[0];
-    if (!file) return;
-    // The game cannot be started over inside a page: the page starts again
-    // with the recording.
-    KelvoraRecording.keep(file).then((kept) => {
-      if (kept) location.search = params.has('flat-out') ? '?picked&flat-out' : '?picked';
-    });
+    if (file) replay(file);
   });
 
   // What the game says on its standard error ("kelvora: ...") is its last
@@ -153,6 +171,15 @@
     },
     onAbort: (what) => failed(String(what ?? 'its module was aborted')),
   };
+  // A browser loads no WebAssembly from a file on disk.
+  if (location.protocol === 'file:') {
+    document.getElementById('end-text').textContent = 'KELVORA must be served to play in a browser: ' +
+      'run scripts/web --serve in its folder and open http://127.0.0.1:8000/ (opened from disk, ' +
+      'the browser refuses to load the game).';
+    document.getElementById('again').hidden = true;
+    document.getElementById('end').hidden = false;
+    return;
+  }
   running = true;
   const game = document.createElement('script');
   game.src = 'kelvora.js';

@@ -11,10 +11,12 @@
 #include "app/messages.h"
 #include "app/run.h"
 #include "app/usage_error.h"
-#include "platform/host/headless_host.h"
+#include "app/video_run.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
 #include "platform/process_end.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
     try {
         const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (command.action == Action::showHelp) {
-            std::fputs(kHelpText, stdout);
+            std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (command.action == Action::showVersion) {
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         RunPlan plan = prepareRun(command.options);
+        if (plan.video) {
+            installSignalHandlers();
+            return runVideo(command.options.window, plan);
+        }
         const std::unique_ptr<Host> host = realHost(command.options);
         installSignalHandlers();
         return runGame(*host, plan);

@@ -117,11 +117,13 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::fail(int error) {
-    failure_ = std::strerror(error ? error : EIO);
+    errno = error ? error : EIO;
+    failure_ = std::strerror(errno);
     return false;
 }
 
 bool OutputFile::giveUp() {
+    errno = EAGAIN;
     failure_ = "nobody read it once a signal had ended the run";
     return false;
 }
@@ -185,7 +187,7 @@ bool OutputFile::write(std::string_view bytes) {
         if (error == EPIPE) forgetSignalOfWrite(SIGPIPE);
         if (error == EFBIG) forgetSignalOfWrite(SIGXFSZ);
         // A file keeps whole records only (a pipe cannot be cut back).
-        if (done > 0 && ftruncate(fd_, written_) == 0) lseek(fd_, written_, SEEK_SET);
+        if (done > 0 && !moved_ && ftruncate(fd_, written_) == 0) lseek(fd_, written_, SEEK_SET);
         return full ? giveUp() : fail(error);
     }
     written_ += static_cast<off_t>(done);
@@ -197,4 +199,9 @@ bool OutputFile::close() {
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 || errno == EINTR || fail(errno);  // after EINTR Linux has closed it all the same
+}
+
+off_t OutputFile::seek(off_t offset, int whence) {
+    moved_ = true;
+    return lseek(fd_, offset, whence);
 }

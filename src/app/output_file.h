@@ -44,7 +44,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Makes the temporary file, or opens the target in place (a FIFO waits
-    // for its reader). False when it cannot; failure() says why.
+    // for its reader). False when it cannot, with errno; failure() says why
+    // in words, for "PATH: cannot write: ...". So do the calls below.
     bool open();
     // The temporary file takes the target's name.
     bool putInPlace();
@@ -56,6 +57,11 @@ public:
     bool close();
     // What the last call that failed ran into: "No space left on device".
     const std::string& failure() const { return failure_; }
+    // Where the next write goes, as lseek does it, for a file written out of
+    // order (a video goes back to its start to finish its index). -1, with
+    // errno, where it cannot (a pipe). A file once moved in is no longer cut
+    // back after a failed write: its writer drops it whole.
+    off_t seek(off_t offset, int whence);
 
     const std::string& path() const { return target_.path; }
 
@@ -70,4 +76,5 @@ private:
     off_t written_ = 0;
     bool blocking_ = true;
     std::string failure_;
+    bool moved_ = false;  // seek() was used
 };

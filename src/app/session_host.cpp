@@ -1,13 +1,13 @@
 #include "app/session_host.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "app/messages.h"
 #include "app/png_writer.h"
 #include "platform/graphics.h"
 #include "platform/host/signals.h"
+#include "platform/host/steady_clock.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
@@ -25,18 +25,16 @@ constexpr int64_t kCheckGameMicros = 60'000'000;
 // A wait of a hand-written script, with no WAIT line, in the window.
 constexpr int64_t kUnnotedWaitMillis = 1000;
 
-int64_t realMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 std::string where(const ScriptCheck& check) {
     return "at read " + std::to_string(check.read) + " (line " + std::to_string(check.lineNumber) + ")";
 }
 
 }  // namespace
 
+const SessionHost* SessionHost::running_ = nullptr;
+
 SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan) {
+    running_ = this;
     if (plan_.script) {
         feed_.emplace(plan_.script->lines);
         const std::vector<ScriptCheck>& checks = plan_.script->checks;
@@ -49,7 +47,10 @@ SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan
                      [](const Screenshot& a, const Screenshot& b) { return *a.beforeRead < *b.beforeRead; });
 }
 
-SessionHost::~SessionHost() { setKeystrokeObserver(nullptr); }
+SessionHost::~SessionHost() {
+    setKeystrokeObserver(nullptr);
+    running_ = nullptr;
+}
 
 void SessionHost::begin() {
     readBeganAt_ = 0;
@@ -144,7 +145,7 @@ void SessionHost::awaitKeystroke(long read) {
         if (!feed_->feedNext()) throw ProcessEnd{0};
     } else {
         waitingRead_ = read;
-        waitStartedAt_ = realMicros();
+        waitStartedAt_ = steadyMicros();
         passOn([&] { inner_.awaitKeystroke(read); });
         noteWait();
     }
@@ -170,7 +171,7 @@ void SessionHost::holdRecordedWait(long read) {
     const auto noted = waits.find(read);
     const int64_t millis = noted != waits.end() ? noted->second : waits.empty() ? kUnnotedWaitMillis : 0;
     waitingRead_ = read;
-    waitStartedAt_ = realMicros();
+    waitStartedAt_ = steadyMicros();
     passOn([&] { inner_.holdWait(read, 1000 * millis); });
     noteWait();  // a recording of the replay holds the waits the replay held
 }
@@ -183,10 +184,15 @@ RunDigest SessionHost::checkDigest() { return RunDigester{}.digest(); }
 // A wait of a millisecond or more goes into the recording; a host that
 // nobody watches never waits that long.
 void SessionHost::noteWait() {
-    if (!waitingRead_) return;
-    const int64_t millis = (realMicros() - waitStartedAt_ + 500) / 1000;
-    if (recorder_ && millis > 0) recorder_->wait(*waitingRead_, std::min(millis, kLongestWaitMillis));
+    if (const auto millis = waitedMillis(); recorder_ && millis) recorder_->wait(*waitingRead_, *millis);
     waitingRead_.reset();
+}
+
+// A wait longer than a WAIT line holds is noted as the longest it holds.
+std::optional<int64_t> SessionHost::waitedMillis() const {
+    if (!waitingRead_) return std::nullopt;
+    const int64_t millis = (steadyMicros() - waitStartedAt_ + 500) / 1000;
+    return millis > 0 ? std::optional(std::min(millis, kLongestWaitMillis)) : std::nullopt;
 }
 
 void SessionHost::noteCheck(long read) {
@@ -195,6 +201,32 @@ void SessionHost::noteCheck(long read) {
     lastNotedAt_ = virtualMicros();
     lastNoted_ = checkDigest();
     recorder_->check(read, lastNoted_);
+}
+
+// A run that ended inside read N stopped before read N did anything the
+// screen or the trace can show: the replay stops just before it. One that
+// ended between reads N - 1 and N stopped some game time after read N - 1
+// began, which the END line gives.
+SessionHost::StopPoint SessionHost::stopPoint() const {
+    if (inRead_) return {readsStarted(), std::nullopt};
+    return {readsStarted() + 1, virtualNanos() - readBeganAt_};
+}
+
+// The check line the END needs, unless the last one noted is already it.
+std::optional<RunDigest> SessionHost::endCheck(long endRead) const {
+    const RunDigest now = checkDigest();
+    if (lastNotedRead_ == endRead && lastNoted_.screen == now.screen && lastNoted_.state == now.state)
+        return std::nullopt;
+    return now;
+}
+
+std::string SessionHost::recordingEnd() const {
+    if (!recorder_) return {};
+    std::string lines;
+    if (const auto millis = waitedMillis()) lines += Recorder::waitLine(*waitingRead_, *millis) + "\n";
+    const StopPoint stop = stopPoint();
+    if (const auto check = endCheck(stop.read)) lines += Recorder::checkLine(stop.read, *check) + "\n";
+    return lines + Recorder::endLine(stop.read, stop.afterNanos) + "\n";
 }
 
 void SessionHost::compareChecks(long read) {
@@ -233,19 +265,11 @@ int SessionHost::replayVerdict(int status) {
     return kDivergedStatus;
 }
 
-// A run that ended inside read N stopped before read N did anything the
-// screen or the trace can show: the replay stops just before it. One that
-// ended between reads N - 1 and N stopped some game time after read N - 1
-// began, which the END line gives.
 void SessionHost::finishRecording() {
     noteWait();  // the run ended while a read stood waiting: the window closed
-    const long endRead = inRead_ ? readsStarted() : readsStarted() + 1;
-    const RunDigest now = checkDigest();
-    const bool noted = lastNotedRead_ == endRead && lastNoted_.screen == now.screen && lastNoted_.state == now.state;
-    if (!noted) recorder_->check(endRead, now);
-    const bool ended =
-        inRead_ ? recorder_->finish(endRead, std::nullopt) : recorder_->finish(endRead, virtualNanos() - readBeganAt_);
-    if (!ended) outputFailed_ = true;
+    const StopPoint stop = stopPoint();
+    if (const auto check = endCheck(stop.read)) recorder_->check(stop.read, *check);
+    if (!recorder_->finish(stop.read, stop.afterNanos)) outputFailed_ = true;
 }
 
 void SessionHost::screenshot(const Screenshot& shot) {

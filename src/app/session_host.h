@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/input_script.h"
@@ -15,9 +16,15 @@
 #include "app/script_feed.h"
 #include "app/trace.h"
 #include "platform/host.h"
+#include "platform/host/video/video_format.h"
 
 // The exit status of a replay that no longer shows what its recording saw.
 constexpr int kDivergedStatus = 3;
+
+struct VideoTarget {
+    VideoFormat format;
+    OutputTarget target;
+};
 
 struct Screenshot {
     std::optional<long> beforeRead;  // none: at the end of the run
@@ -29,10 +36,11 @@ struct Screenshot {
 struct RunPlan {
     std::optional<InputScript> script;  // none: the real host supplies the keys
     bool endWhenInputRunsOut = false;   // nobody can type (headless)
-    bool holdsWaits = false;            // a replay somebody watches: each wait as long as it was
+    bool holdsWaits = false;            // a replay somebody watches (or a video): each wait as long as it was
     std::vector<Screenshot> screenshots;
     std::optional<OutputTarget> trace, recording;
-    std::optional<RunStats> stats;  // --stats
+    std::optional<VideoTarget> video;  // the run goes to a video instead of a window
+    std::optional<RunStats> stats;     // --stats
 };
 
 class SessionHost : public Host {
@@ -70,7 +78,26 @@ public:
     // before one. Throws nothing but std::bad_alloc.
     int finish(int status);
 
+    // The lines the recording would end with if the run stopped here, as a
+    // closed window stops it: the wait standing now, the check and the END.
+    // Empty without a recording. (The page offers the game it is playing.)
+    std::string recordingEnd() const;
+    // The session of the run under way, if any.
+    static const SessionHost* running() { return running_; }
+
 private:
+    // Where a run stopped now ends: inside read N, which the replay stops
+    // just before, or some game time after read N - 1 began.
+    struct StopPoint {
+        long read;
+        std::optional<int64_t> afterNanos;
+    };
+    StopPoint stopPoint() const;
+    // The wait standing now, in whole milliseconds, if it is one to note.
+    std::optional<int64_t> waitedMillis() const;
+    // The check line an END at this read needs; none when the last one noted is it.
+    std::optional<RunDigest> endCheck(long endRead) const;
+
     void openOutputs();
     [[noreturn]] static void endForOutputs();
     void endOnWriteError();
@@ -94,6 +121,7 @@ private:
     void holdRecordedWait(long read);
     static RunDigest checkDigest();
 
+    static const SessionHost* running_;
     Host& inner_;
     RunPlan& plan_;
     std::optional<ScriptFeed> feed_;

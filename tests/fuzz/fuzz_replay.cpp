@@ -17,7 +17,7 @@
 #include "app/run.h"
 #include "app/run_digest.h"
 #include "app/usage_error.h"
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 #include "state/game_state.h"
 
 namespace {

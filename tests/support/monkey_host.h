@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/screen.h"
 #include "support/state_invariants.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 

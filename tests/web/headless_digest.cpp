@@ -8,7 +8,7 @@
 #include "app/run.h"
 #include "app/run_digest.h"
 #include "app/usage_error.h"
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 
 namespace {
 

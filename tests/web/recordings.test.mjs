@@ -120,7 +120,7 @@ describe('the page takes the recordings the desktop takes', () => {
     await context.close();
   });
 
-  test('a recording the browser cannot keep is refused beside the picker, and the game goes on', async () => {
+  test('a recording the browser cannot keep is refused in the page\'s note, and the game goes on', async () => {
     const context = await browser.newContext();
     const page = await openPage(context, server.url, () => {
       IDBObjectStore.prototype.put = () => {
@@ -129,8 +129,8 @@ describe('the page takes the recordings the desktop takes', () => {
     });
     await page.waitForFunction(() => window.Module?.calledRun);
     await page.locator('#recording').setInputFiles(fileOf('kept.keys', '1 SPACE\n2 SPACE\n+40 END\n'));
-    await page.waitForFunction(() => document.getElementById('pick-problem').textContent !== '');
-    assert.equal(await page.locator('#pick-problem').textContent(),
+    await page.waitForFunction(() => document.getElementById('note').textContent !== '');
+    assert.equal(await page.locator('#note').textContent(),
       'kept.keys cannot be replayed: the browser cannot keep it (QuotaExceededError: the disk is full)');
     assert.equal(new URL(page.url()).search, '', 'the page did not start again');
     assert.equal(await page.evaluate(() => Module.page.result), null, 'the game goes on');

@@ -1,0 +1,193 @@
+#include "platform/host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics.h"
+#include "platform/host/palette_rows.h"
+#include "platform/host/web/canvas_palette.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/process_end.h"
+#include "platform/screen.h"
+
+// The page's side (web/page.js) is Module.page; these only hand over.
+EM_JS(void, pageShow, (int shown), { Module.page.show(shown); });
+EM_JS(void, pagePresent, (const uint32_t* pixels, int firstRow, int rowCount, int left, int width), {
+    Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 350 * 4), firstRow, rowCount, left, width);
+});
+// The game stands still: the tab is hidden, or the player paused it.
+EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+// The player ended the replay (ESC).
+EM_JS(int, pageEndWanted, (), { return Module.page.endWanted ? 1 : 0; });
+// Resolves after `ms` milliseconds (never, when negative) or as soon as the
+// page has news; 0 gives the browser its thread for a moment.
+EM_ASYNC_JS(void, pageWait, (double ms), { await Module.page.wait(ms); });
+
+namespace {
+
+// A browser pays for every sleep (a task, the game's stack put away and
+// taken up again) and for every picture (a frame of its whole pipeline): the
+// page goes on at once when less than a tick's half and a little is due, so
+// that a tick of play, four pauses of 10 ms, sleeps once and shows once.
+constexpr int64_t kSlackMicros = 25'000;
+
+int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
+
+}  // namespace
+
+WebHost* WebHost::current_ = nullptr;
+
+WebHost::WebHost(WebOptions options)
+    : options_(options), pixels_(size_t(kScreenWidth) * kScreenHeight), keys_([this](Keystroke k) {
+          // Keys count only while the game's screen is there to be seen.
+          if (options_.typedKeys && shown_) pushKeystroke(k);
+      }) {
+    current_ = this;
+    lastYield_ = nowMicros();
+}
+
+WebHost::~WebHost() { current_ = nullptr; }
+
+void WebHost::modeChanged(int16_t mode) {
+    shown_ = mode == kGraphicsMode;
+    pageShow(shown_);
+    keys_.releaseAll();
+    if (!shown_) return;
+    wholeWanted_ = true;
+    // The game's time starts to count when its screen can be seen.
+    pacer_.startAt(virtualMicros(), nowMicros());
+    present();
+    // The title's letters form from the first picture on, in a loop that only draws.
+    armFrameAlarm();
+}
+
+bool WebHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes_.pending(softwareScreen())); }
+
+void WebHost::present() {
+    if (!pictureWaiting()) return;
+    SoftwareScreen& screen = softwareScreen();
+    constexpr int kPitch = kScreenWidth * 4;
+    if (wholeWanted_) {
+        changes_.take(screen);
+        convertScreen(screen, kCanvasPalette.colour, pixels_.data(), kPitch);
+        pagePresent(pixels_.data(), 0, kScreenHeight, 0, kScreenWidth);
+        wholeWanted_ = false;
+        ++pictures_;
+        return;
+    }
+    const std::vector<RowSpan> changed = changes_.take(screen);
+    if (changed.empty()) return;
+    for (const RowSpan& s : changed) {
+        const int rows = s.last - s.first + 1;
+        uint32_t* at = pixels_.data() + size_t(s.first) * kScreenWidth;
+        convertRows(screen, s.first, rows, kCanvasPalette.colour, at, kPitch);
+        pagePresent(pixels_.data(), s.first, rows, s.left, s.right - s.left + 1);
+    }
+    ++pictures_;
+}
+
+void WebHost::sleepUntil(int64_t wakeAt) {
+    present();
+    const int64_t left = wakeAt - nowMicros();
+    pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
+    lastYield_ = nowMicros();
+    pauseWhileHidden();
+    if (pageEndWanted()) throw ProcessEnd{0};
+}
+
+void WebHost::yieldNow() { sleepUntil(0); }
+
+void WebHost::pauseWhileHidden() {
+    if (!pageHidden()) return;
+    // Browsers slow the timers of a hidden tab down; a slowed game would be
+    // worse than a paused one.
+    const int64_t start = nowMicros();
+    keys_.releaseAll();
+    while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
+    const int64_t paused = nowMicros() - start;
+    pausedMicros_ += paused;
+    pacer_.standStill(paused);
+}
+
+void WebHost::stoodSince(int64_t start, int64_t pausedBefore) {
+    present();
+    pacer_.standStill(nowMicros() - start - (pausedMicros_ - pausedBefore));
+    armFrameAlarm();
+}
+
+void WebHost::awaitKeystroke(long) {
+    const int64_t start = nowMicros();
+    const int64_t pausedBefore = pausedMicros_;
+    for (;;) {
+        keys_.repeatDue(nowMicros());
+        if (waitingKeystrokes() > 0) break;
+        sleepUntil(keys_.nextRepeatAt());
+    }
+    // The picture the game waits with is on the page before it gets its key.
+    stoodSince(start, pausedBefore);
+}
+
+void WebHost::holdWait(long, int64_t realMicros) {
+    const int64_t start = nowMicros();
+    const int64_t pausedBefore = pausedMicros_;
+    for (;;) {
+        // A pause does not count as part of the wait.
+        const int64_t until = start + realMicros + (pausedMicros_ - pausedBefore);
+        const int64_t now = nowMicros();
+        keys_.repeatDue(now);
+        if (now >= until) break;
+        sleepUntil(std::min(until, keys_.nextRepeatAt()));
+    }
+    stoodSince(start, pausedBefore);
+}
+
+void WebHost::waitUntil(int64_t virtualTime) {
+    int64_t now = nowMicros();
+    if (!options_.flatOut) {
+        const int64_t due = pacer_.dueAt(virtualTime, now);
+        for (;;) {
+            keys_.repeatDue(now);
+            if (!Pacer::worthSleeping(due, now, kSlackMicros)) break;
+            sleepUntil(std::min(due, keys_.nextRepeatAt()));
+            now = nowMicros();
+        }
+    }
+    // A game behind its time, or one running flat out, still gives the
+    // browser its thread every frame: a tab that never gets it freezes.
+    if (now - lastYield_ >= kFrameMicros) yieldNow();
+    armFrameAlarm();
+}
+
+// A loop that only draws passes no deadline of its own: the clock calls back
+// when drawing has carried the game a sleep's worth ahead of real time (it
+// sleeps then, and the picture is shown), and a frame of its own time on, to
+// look at the real time.
+void WebHost::armFrameAlarm() {
+    const int64_t frameOn = virtualMicros() + kFrameMicros;
+    if (options_.flatOut || !pacer_.started()) {
+        setTimeAlarm(frameOn);
+        return;
+    }
+    setTimeAlarm(std::min(pacer_.virtualAt(nowMicros()) + kSlackMicros + 1, frameOn));
+}
+
+// The page's key events. They come while the game sleeps in one of the
+// calls above, as a window's events come while it waits for them.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kelvora_key_down(const char* code, const char* key, unsigned modifiers, int repeat) {
+    const BrowserKey press{code, key, modifiers};
+    if (!WebHost::current()) return translateBrowserKey(press).has_value();
+    return WebHost::current()->keyboard().keyDown(press, repeat != 0, nowMicros());
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvora_key_up(const char* code) {
+    if (WebHost::current()) WebHost::current()->keyboard().keyUp(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvora_keys_released() {
+    if (WebHost::current()) WebHost::current()->keyboard().releaseAll();
+}
+}
