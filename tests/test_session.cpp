@@ -662,7 +662,22 @@ TEST_F(SessionTest, ARecordingsEndWhileTheRunGoesOnIsTheEndOfTheRunStoppedThere)
         std::ostringstream recorded;
         recorded << std::ifstream(path("live.keys")).rdbuf();
         ASSERT_FALSE(window.snapshot.empty());
-        EXPECT_EQ(window.snapshot, recorded.str());
+        // A wait standing at the stop is measured in real time, and the
+        // snapshot's own hashing takes a millisecond or two under the
+        // sanitizers: its WAIT line may differ, but only as such a line at
+        // the END's read.
+        const auto withoutWaits = [](const std::string& text, long endRead) {
+            std::string kept;
+            for (const std::string& line : textLines(text)) {
+                if (line.find(" WAIT ") == std::string::npos)
+                    kept += line + "\n";
+                else
+                    EXPECT_EQ(std::stol(line), endRead) << line;
+            }
+            return kept;
+        };
+        const long endRead = std::stol(textLines(recorded.str()).back());
+        EXPECT_EQ(withoutWaits(window.snapshot, endRead), withoutWaits(recorded.str(), endRead));
         EXPECT_NE(recorded.str().find(" CHECK "), std::string::npos);
     }
     EXPECT_EQ(SessionHost::running(), nullptr) << "no session once the run is over";

@@ -71,7 +71,7 @@ void SessionHost::openOutputs() {
     if (recorder_) {
         recorder_->begin();
         setKeystrokeObserver([this](long read, Keystroke k) {
-            noteWait();  // before the key that ended it, so the reads stay in order
+            noteWait(steadyMicros());  // before the key that ended it, so the reads stay in order
             recorder_->keystroke(read, k);
         });
     }
@@ -147,7 +147,7 @@ void SessionHost::awaitKeystroke(long read) {
         waitingRead_ = read;
         waitStartedAt_ = steadyMicros();
         passOn([&] { inner_.awaitKeystroke(read); });
-        noteWait();
+        noteWait(steadyMicros());
     }
     endOnWriteError();  // the key that ended the wait could not be recorded
     inRead_ = false;
@@ -173,7 +173,7 @@ void SessionHost::holdRecordedWait(long read) {
     waitingRead_ = read;
     waitStartedAt_ = steadyMicros();
     passOn([&] { inner_.holdWait(read, 1000 * millis); });
-    noteWait();  // a recording of the replay holds the waits the replay held
+    noteWait(steadyMicros());  // a recording of the replay holds the waits the replay held
 }
 
 // The screen and the state a check line holds. The tick counts stay out: a
@@ -183,15 +183,15 @@ RunDigest SessionHost::checkDigest() { return RunDigester{}.digest(); }
 
 // A wait of a millisecond or more goes into the recording; a host that
 // nobody watches never waits that long.
-void SessionHost::noteWait() {
-    if (const auto millis = waitedMillis(); recorder_ && millis) recorder_->wait(*waitingRead_, *millis);
+void SessionHost::noteWait(int64_t now) {
+    if (const auto millis = waitedMillis(now); recorder_ && millis) recorder_->wait(*waitingRead_, *millis);
     waitingRead_.reset();
 }
 
 // A wait longer than a WAIT line holds is noted as the longest it holds.
-std::optional<int64_t> SessionHost::waitedMillis() const {
+std::optional<int64_t> SessionHost::waitedMillis(int64_t now) const {
     if (!waitingRead_) return std::nullopt;
-    const int64_t millis = (steadyMicros() - waitStartedAt_ + 500) / 1000;
+    const int64_t millis = (now - waitStartedAt_ + 500) / 1000;
     return millis > 0 ? std::optional(std::min(millis, kLongestWaitMillis)) : std::nullopt;
 }
 
@@ -223,7 +223,7 @@ std::optional<RunDigest> SessionHost::endCheck(long endRead) const {
 std::string SessionHost::recordingEnd() const {
     if (!recorder_) return {};
     std::string lines;
-    if (const auto millis = waitedMillis()) lines += Recorder::waitLine(*waitingRead_, *millis) + "\n";
+    if (const auto millis = waitedMillis(steadyMicros())) lines += Recorder::waitLine(*waitingRead_, *millis) + "\n";
     const StopPoint stop = stopPoint();
     if (const auto check = endCheck(stop.read)) lines += Recorder::checkLine(stop.read, *check) + "\n";
     return lines + Recorder::endLine(stop.read, stop.afterNanos) + "\n";
@@ -265,8 +265,8 @@ int SessionHost::replayVerdict(int status) {
     return kDivergedStatus;
 }
 
-void SessionHost::finishRecording() {
-    noteWait();  // the run ended while a read stood waiting: the window closed
+void SessionHost::finishRecording(int64_t endedAt) {
+    noteWait(endedAt);  // the run ended while a read stood waiting: the window closed
     const StopPoint stop = stopPoint();
     if (const auto check = endCheck(stop.read)) recorder_->check(stop.read, *check);
     if (!recorder_->finish(stop.read, stop.afterNanos)) outputFailed_ = true;
@@ -286,6 +286,7 @@ void SessionHost::screenshot(const Screenshot& shot) {
 }
 
 int SessionHost::finish(int status) {
+    const int64_t endedAt = steadyMicros();  // a wait standing ends here, not once the checks are done
     // A replay stopped at its END's game time leaves the keys typed in that
     // stretch in the buffer, as the recorded run did: its recording has them.
     if (stoppedAtEndTime()) feed_->feedUpTo(readsStarted() + 1);
@@ -297,7 +298,7 @@ int SessionHost::finish(int status) {
     status = replayVerdict(status);
     // The recording and the trace first: a screenshot into a FIFO waits for
     // its reader, and whatever ends the wait, they are whole.
-    if (recorder_) finishRecording();
+    if (recorder_) finishRecording(endedAt);
     if (trace_ && !trace_->close()) outputFailed_ = true;
     for (const Screenshot& s : plan_.screenshots)
         if (!s.beforeRead) screenshot(s);

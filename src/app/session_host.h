@@ -93,8 +93,9 @@ private:
         std::optional<int64_t> afterNanos;
     };
     StopPoint stopPoint() const;
-    // The wait standing now, in whole milliseconds, if it is one to note.
-    std::optional<int64_t> waitedMillis() const;
+    // The wait standing until `now` (real time), in whole milliseconds, if
+    // it is one to note.
+    std::optional<int64_t> waitedMillis(int64_t now) const;
     // The check line an END at this read needs; none when the last one noted is it.
     std::optional<RunDigest> endCheck(long endRead) const;
 
@@ -116,8 +117,8 @@ private:
     void compareChecks(long read);
     bool holds(const ScriptCheck& check);
     int replayVerdict(int status);
-    void finishRecording();
-    void noteWait();
+    void finishRecording(int64_t endedAt);
+    void noteWait(int64_t now);
     void holdRecordedWait(long read);
     static RunDigest checkDigest();
 
