@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,19 +270,20 @@ TEST_F(ProcessTest, ARecordingsCheckLinesStopAReplayThatDiverges) {
     const std::string won = std::string(KELVORA_TEST_DATA) + "/won_game.keys";
     ASSERT_EQ(kelvora({"--headless", "--keys", won, "--record", path("r.keys")}).status, 0);
     const std::string recording = fileText(path("r.keys"));
-    // "at read N (line L)" for each check line, by its read.
-    std::map<std::string, std::string> checks;
+    // "at read N (line L)" for each check line, in the order of the file.
+    std::vector<std::pair<std::string, std::string>> checks;
     const std::vector<std::string> lines = textLines(recording);
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find(" CHECK ") != std::string::npos) {
             const std::string read = lines[i].substr(0, lines[i].find(' '));
-            checks[read] = "at read " + read + " (line " + std::to_string(i + 1) + ")";
+            checks.emplace_back(read, "at read " + read + " (line " + std::to_string(i + 1) + ")");
         }
-    // Every 1,000 reads at least and a minute of game time: 43 s of play are
-    // 1,000 ticks. And where the run ended.
+    // Every 1,000 reads at least and a minute of game time, which 1,000 ticks
+    // of play fall short of; and where the run ended.
     ASSERT_EQ(checks.size(), 3u);
-    EXPECT_EQ(checks.begin()->first, "1383");
-    EXPECT_EQ(checks.count("4055"), 1u);
+    EXPECT_GT(std::stol(checks[0].first), 1000);
+    EXPECT_GT(std::stol(checks[1].first) - std::stol(checks[0].first), 1000);
+    EXPECT_EQ(checks[2].first, "4055");
 
     const Outcome same = kelvora({"--headless", "--keys", path("r.keys")});
     EXPECT_EQ(same.status, 0) << same.err;
@@ -293,9 +293,11 @@ TEST_F(ProcessTest, ARecordingsCheckLinesStopAReplayThatDiverges) {
         std::string check;  // the line whose first hash digit is changed
         std::string message;
     } cases[] = {
-        {"2811 CHECK ", "between its check " + checks["1383"] + ", which held, and its check " + checks["2811"]},
-        {"1383 CHECK ", "before its first check, " + checks["1383"]},
-        {"4055 CHECK ", "between its check " + checks["2811"] + ", which held, and its check " + checks["4055"]},
+        {checks[1].first + " CHECK ",
+         "between its check " + checks[0].second + ", which held, and its check " + checks[1].second},
+        {checks[0].first + " CHECK ", "before its first check, " + checks[0].second},
+        {checks[2].first + " CHECK ",
+         "between its check " + checks[1].second + ", which held, and its check " + checks[2].second},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.check);

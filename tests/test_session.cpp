@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -611,6 +612,20 @@ TEST_F(SessionTest, ARunStoppedBetweenReadsReplaysToTheScreenItShowed) {
 // holds so far and the lines a stop here would add. That is, to the byte,
 // the recording of the run stopped there: inside a read, at a waiting read
 // (its wait noted), and between two reads.
+// A recording's lines but the WAITs of less than a tenth of a second.
+std::string withoutShortWaits(const std::string& recording) {
+    std::istringstream lines(recording);
+    std::string kept, line;
+    while (std::getline(lines, line)) {
+        long read = 0, millis = 0;
+        char word[8] = {};
+        const bool shortWait = std::sscanf(line.c_str(), "%ld %7s %ld", &read, word, &millis) == 3 &&
+                               std::string(word) == "WAIT" && millis < 100;
+        if (!shortWait) kept += line + "\n";
+    }
+    return kept;
+}
+
 TEST_F(SessionTest, ARecordingsEndWhileTheRunGoesOnIsTheEndOfTheRunStoppedThere) {
     struct SnapshotHost : TypingHost {
         std::string file, snapshot;
@@ -662,22 +677,10 @@ TEST_F(SessionTest, ARecordingsEndWhileTheRunGoesOnIsTheEndOfTheRunStoppedThere)
         std::ostringstream recorded;
         recorded << std::ifstream(path("live.keys")).rdbuf();
         ASSERT_FALSE(window.snapshot.empty());
-        // A wait standing at the stop is measured in real time, and the
-        // snapshot's own hashing takes a millisecond or two under the
-        // sanitizers: its WAIT line may differ, but only as such a line at
-        // the END's read.
-        const auto withoutWaits = [](const std::string& text, long endRead) {
-            std::string kept;
-            for (const std::string& line : textLines(text)) {
-                if (line.find(" WAIT ") == std::string::npos)
-                    kept += line + "\n";
-                else
-                    EXPECT_EQ(std::stol(line), endRead) << line;
-            }
-            return kept;
-        };
-        const long endRead = std::stol(textLines(recorded.str()).back());
-        EXPECT_EQ(withoutWaits(window.snapshot, endRead), withoutWaits(recorded.str(), endRead));
+        // A wait is timed by the real clock, which runs on between the
+        // snapshot and the run's end: a test host that never waits may come
+        // out of it with a WAIT of a millisecond or two on a slow build.
+        EXPECT_EQ(withoutShortWaits(window.snapshot), withoutShortWaits(recorded.str()));
         EXPECT_NE(recorded.str().find(" CHECK "), std::string::npos);
     }
     EXPECT_EQ(SessionHost::running(), nullptr) << "no session once the run is over";

@@ -72,6 +72,19 @@ TEST_F(VideoHostTest, WhatIsDrawnBeforeAPauseGoesUpWhenTheNextFrameFallsDue) {
     EXPECT_LE(log.at[2], drawnFrom + 1000);
 }
 
+// A frame that falls due while a short burst of drawing is under way (an
+// erase and its redraw) shows the burst whole, when it ends at the pause:
+// never a figure erased and not yet drawn again.
+TEST_F(VideoHostTest, AShortBurstOfDrawingIsShownWholeWhenItEnds) {
+    delayMs(100);  // the next frame long due
+    const size_t before = log.at.size();
+    dot(10, Colour::black);
+    dot(10);
+    EXPECT_EQ(log.at.size(), before) << "a picture in the middle of the burst";
+    delayMs(10);
+    EXPECT_EQ(log.at.size(), before + 1);
+}
+
 TEST_F(VideoHostTest, ALoopThatOnlyDrawsIsShownOnceAFrame) {
     for (int i = 1; virtualMicros() < 200'000; ++i) dot(i);
     delayMs(1);

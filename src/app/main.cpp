@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/messages.h"
+#include "app/png_writer.h"
 #include "app/run.h"
 #include "app/usage_error.h"
 #include "app/video_run.h"
@@ -24,6 +25,7 @@ std::unique_ptr<Host> realHost(const Options& options) {
     if (options.headless) return std::make_unique<HeadlessHost>();
     WindowOptions window = options.window;
     window.typedKeys = !options.keysPath;
+    window.encodePng = encodeScreenPng;
     return makeWindowHost(window);
 }
 

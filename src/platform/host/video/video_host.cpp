@@ -32,18 +32,22 @@ void VideoHost::modeChanged(int16_t mode) {
     shown_ = mode == kGraphicsMode;
     if (!shown_) return;
     // The window shows the screen the moment it appears.
+    burstStartedAt_ = now();
     present(now());
     listenForDrawing();
 }
 
 // The clock calls back after every drawing call: the video knows when the
 // drawing that made a picture ended, and a loop that only draws is shown
-// when its drawing reaches a frame's time, as in the window.
+// when its drawing reaches a frame's time, as in the window: only once it
+// has drawn a frame's time since the game last stood still, so that a short
+// burst (an erase and its redraw) is shown whole at its end.
 void VideoHost::listenForDrawing() { setTimeAlarm(shown_ ? virtualMicros() : kNoAlarm); }
 
 void VideoHost::timeReached(int64_t) {
     drawnAt_ = now();
-    if (pictureWaiting() && frames_.due(drawnAt_)) present(drawnAt_);
+    const bool longDrawing = drawnAt_ >= burstStartedAt_ + frames_.period();
+    if (pictureWaiting() && longDrawing && frames_.due(drawnAt_)) present(drawnAt_);
     listenForDrawing();
 }
 
@@ -62,6 +66,7 @@ void VideoHost::beforeRead(long) {
 void VideoHost::waitUntil(int64_t) {
     endRunIfSignalled();
     atPause();
+    burstStartedAt_ = now();
 }
 
 void VideoHost::awaitKeystroke(long) { throw ProcessEnd{0}; }
@@ -77,6 +82,7 @@ void VideoHost::holdWait(long, int64_t realMicros) {
         stood = std::max(stood, at - start);
     }
     held_ += stood;
+    burstStartedAt_ = now();
     listenForDrawing();
 }
 

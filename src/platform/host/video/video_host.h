@@ -79,8 +79,9 @@ private:
     Scaler scaler_;
     std::vector<uint8_t> picture_;
     bool shown_ = false;
-    bool drawn_ = false;   // a picture has gone up
-    int64_t held_ = 0;     // the waits held so far, on top of the game's time
-    int64_t drawnAt_ = 0;  // the video's time when drawing last went on
+    bool drawn_ = false;          // a picture has gone up
+    int64_t held_ = 0;            // the waits held so far, on top of the game's time
+    int64_t drawnAt_ = 0;         // the video's time when drawing last went on
+    int64_t burstStartedAt_ = 0;  // the video's time when the game last stood still (a pause, a wait)
     std::vector<int64_t> shownAt_;
 };
