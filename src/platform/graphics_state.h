@@ -1,5 +1,5 @@
 // What the graphics kit remembers between calls. Shared by the kit's own
-// source files only.
+// source files, and by the libretro core's quick save states.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,12 @@ int gameNumber = 0;
 int tickNumber = 0;
 }  // namespace
 
+LoopCount loopCount() { return {gameNumber, tickNumber}; }
+void setLoopCount(LoopCount count) {
+    gameNumber = count.game;
+    tickNumber = count.tick;
+}
+
 void setUpGame() {
     writeGameResetValues();
     clearScreen();
