@@ -28,7 +28,7 @@ export const Colour = {
 
 // The page served on a port of the server's choosing: by Python's server as
 // scripts/web --serve runs it, or (asReadme) by scripts/web --serve itself,
-// which builds the page first.
+// which builds the page first and says where it serves it.
 export async function servePage({ asReadme = false } = {}) {
   const server = asReadme
     ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
@@ -37,16 +37,18 @@ export async function servePage({ asReadme = false } = {}) {
       { stdio: ['ignore', 'pipe', 'ignore'] });
   // The server's output is read to its end: a pipe closed under it would
   // end it with a broken pipe as it finishes its line.
-  const port = await new Promise((resolve, reject) => {
+  const served = asReadme ? /scripts\/web: serving on (http:\/\/127\.0\.0\.1:\d+\/)\n/
+    : /Serving HTTP on \S+ port (\d+).*\n/;
+  const url = await new Promise((resolve, reject) => {
     let seen = '';
     server.stdout.on('data', (chunk) => {
       seen += chunk;
-      const line = /Serving HTTP on \S+ port (\d+).*\n/.exec(seen);
-      if (line) resolve(line[1]);
+      const found = served.exec(seen);
+      if (found) resolve(asReadme ? found[1] : `http://127.0.0.1:${found[1]}/`);
     });
     server.on('exit', () => reject(new Error(`the page's server did not start: ${seen}`)));
   });
-  return { url: `http://127.0.0.1:${port}/`, close: () => server.kill() };
+  return { url, close: () => server.kill() };
 }
 
 // Debian's Chromium, or the one $CHROMIUM names.
