@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/controls_context.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "player/player.h"
@@ -100,6 +101,7 @@ void winSequence() {
         delayMs(50);
     }
     drawGameEndBox(Colour::blue, "YOU WIN!!!");
+    tellControls({Asked::answer});
     // No pause: the figure flickers through the poses and colours as fast as
     // they can be drawn.
     for (;;) {
@@ -115,6 +117,7 @@ void winSequence() {
 void losePrompt() {
     if (game.gameActive == 0) return;
     drawGameEndBox(Colour::red, "YOU LOSE!!");
+    tellControls({Asked::answer});
     for (;;) {
         readKeyWait();
         if (game.keyChar == 'y') break;
@@ -139,6 +142,7 @@ void creditsPanel(i16 baseRow) {
 }
 
 void farewellScreen() {
+    tellControls({Asked::anyKey});
     struct Line {
         i16 row, column, colour;
         std::string_view text;

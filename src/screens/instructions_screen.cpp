@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "platform/controls_context.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "scene/building.h"
@@ -39,6 +40,7 @@ void playerAt(i16 x, i16 y, Pose pose) {
 }  // namespace
 
 void instructionsScreen() {
+    tellControls({Asked::anyKey});
     setColor(Colour::lightCyan);
     for (i16 i = 0; i < kInstructionLineCount; ++i)
         writeAt(static_cast<i16>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/controls_context.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "screens/screens.h"
@@ -130,6 +131,7 @@ const TitleCells titleCells = kCells;
 const std::array<TitleStroke, 13> kTitleStrokes = makeStrokes();
 
 void titleScreen() {
+    tellControls({Asked::anyKey});
     initWorld();
     setWorldWindow(0.0, 6.39, 0.0, 3.49);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -14,6 +15,7 @@
 #include "platform/host/pacer.h"
 #include "platform/host/scaler.h"
 #include "platform/host/screen_changes.h"
+#include "platform/host/sdl/gamepad.h"
 #include "platform/host/sdl/gpu_probe.h"
 #include "platform/host/sdl/key_map.h"
 #include "platform/host/sdl/presenter.h"
@@ -129,14 +131,21 @@ private:
 
     Pacer pacer_;
     KeyboardFeed keys_;
+    Gamepads pads_;
 };
 
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
-    : options_(options), drawOnGpu_(options.renderer == RendererChoice::gpu), keys_([this](Keystroke k) {
+    : options_(options),
+      drawOnGpu_(options.renderer == RendererChoice::gpu),
+      keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
-      }) {}
+      }),
+      pads_({[this](Keystroke k) {
+                 if (options_.typedKeys && shown_) pushKeystroke(k);
+             },
+             [this] { pausedByKey_ = true; }, [this] { return std::exchange(pausedByKey_, false); }}) {}
 
 SdlHost::~SdlHost() {
     closeWindow();
@@ -180,6 +189,7 @@ bool SdlHost::displayAvailable() {
             return false;
         }
         videoUp_ = true;
+        pads_.start();
         if (!showsOnAScreen()) {
             noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -262,6 +272,7 @@ void SdlHost::modeChanged(int16_t mode) {
 }
 
 void SdlHost::handle(const SDL_Event& event) {
+    if (pads_.handle(event, nowMicros())) return;
     switch (event.type) {
         case SDL_QUIT:
             throw ProcessEnd{0};
@@ -412,6 +423,7 @@ bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes
 
 void SdlHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
+    pads_.feed().due(now);
     if (pictureWaiting() && now >= nextFrameAt_) present(now);
 }
 
@@ -440,7 +452,10 @@ void SdlHost::timeReached(int64_t virtualTime) { waitUntil(virtualTime); }
 
 // A read keeps real time in step too, so that loops which only draw and poll
 // the keyboard run at the modelled speed and leave the processor idle.
-void SdlHost::beforeRead(long) { waitUntil(virtualMicros()); }
+void SdlHost::beforeRead(long) {
+    pads_.feed().readBegins();
+    waitUntil(virtualMicros());
+}
 
 void SdlHost::awaitKeystroke(long) {
     const int64_t start = nowMicros();
@@ -449,7 +464,7 @@ void SdlHost::awaitKeystroke(long) {
         catchUp(nowMicros());
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
-        int64_t wake = keys_.nextRepeatAt();
+        int64_t wake = std::min(keys_.nextRepeatAt(), pads_.feed().nextDueAt());
         if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
         waitForEvents(wake);
     }
@@ -487,7 +502,7 @@ void SdlHost::waitUntil(int64_t virtualTime) {
         const int64_t due = pacer_.dueAt(virtualTime, now);
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
-        int64_t wake = std::min(due, keys_.nextRepeatAt());
+        int64_t wake = std::min({due, keys_.nextRepeatAt(), pads_.feed().nextDueAt()});
         if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
         waitForEvents(wake);
         endRunIfSignalled();

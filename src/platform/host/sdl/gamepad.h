@@ -1,0 +1,48 @@
+// The desktop's gamepads, through SDL's game-controller API: SDL's own
+// mappings, those of SDL_GAMECONTROLLERCONFIG (SDL reads it itself) and of a
+// gamecontrollerdb.txt beside the settings file, and pads plugged in and out
+// while the game runs. Their buttons and left stick mean what the table of
+// controls says (platform/host/controls.h). The SDL host feeds its events
+// through here.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/host/controls.h"
+
+class Gamepads {
+public:
+    explicit Gamepads(ControlFeed::Sinks sinks) : feed_(std::move(sinks)), pads_(feed_) {}
+    ~Gamepads();
+    Gamepads(const Gamepads&) = delete;
+    Gamepads& operator=(const Gamepads&) = delete;
+
+    // Once SDL is up: reads the mappings and opens the pads there are.
+    void start();
+    // The pads' events: true when the event was one. A window that loses
+    // the focus or is minimised lets go of what the pads held.
+    bool handle(const SDL_Event& event, int64_t nowMicros);
+    // The repeats and timed presses: due(), nextDueAt(), readBegins().
+    ControlFeed& feed() { return feed_; }
+
+private:
+    struct Pad {
+        SDL_GameController* controller;
+        double x = 0, y = 0;  // the left stick
+    };
+    void open(int deviceIndex);
+    void close(SDL_JoystickID id);
+
+    ControlFeed feed_;
+    PadFeed pads_;
+    std::map<SDL_JoystickID, Pad> open_;
+    bool started_ = false;
+};
+
+// The gamecontrollerdb.txt the window reads: beside the settings file, in
+// $XDG_CONFIG_HOME/kelvora/ (~/.config/kelvora/ without it).
+std::string gamepadMappingsPath();
