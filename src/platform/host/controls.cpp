@@ -110,6 +110,7 @@ std::optional<Keystroke> keystrokeOf(Command command) {
 void ControlFeed::press(int control, Command command, int64_t nowMicros) {
     if (command == Command::none) return;
     if (sinks_.pressEndsPause && sinks_.pressEndsPause()) return;
+    const ControlsContext context = controlsContext();
     switch (command) {
         case Command::pause:
             if (!sinks_.pause) return;
@@ -128,22 +129,39 @@ void ControlFeed::press(int control, Command command, int64_t nowMicros) {
             holdEndsAt_ = nowMicros + kHoldMicros;
             return;
         case Command::floorAbove:
-        case Command::floorBelow:
+        case Command::floorBelow: {
+            const int step = command == Command::floorAbove ? 1 : -1;
+            if (choosing_ >= 0) {
+                choice_ = std::clamp(choice_ + step, kBottomFloor, kTopFloor);
+                return;
+            }
+            if (context.asked != Asked::riding) return;
+            const int floor = context.carFloor + step;
+            if (floor >= kBottomFloor && floor <= kTopFloor)
+                pressKey(control, character(static_cast<char>('0' + floor)), nowMicros);
+            return;
+        }
         case Command::topFloor:
         case Command::middleFloor:
         case Command::bottomFloor:
-            choose(command, controlsContext());
+            if (context.asked != Asked::riding) return;
+            choosing_ = control;
+            choice_ = command == Command::topFloor      ? kTopFloor
+                      : command == Command::middleFloor ? kMiddleFloor
+                                                        : kBottomFloor;
             return;
         default:
-            break;
+            if (const std::optional<Keystroke> k = keystrokeOf(command)) pressKey(control, *k, nowMicros);
+            return;
     }
-    const std::optional<Keystroke> k = keystrokeOf(command);
-    if (!k) return;
-    // The last control pressed repeats, as the last key pressed does.
+}
+
+// The last control pressed repeats, as the last key pressed does.
+void ControlFeed::pressKey(int control, Keystroke k, int64_t nowMicros) {
     repeating_ = control;
     typematic_.pressed(nowMicros);
-    typematic_.learn(*k);
-    give(*k);
+    typematic_.learn(k);
+    give(k);
 }
 
 void ControlFeed::release(int control) {
@@ -152,41 +170,12 @@ void ControlFeed::release(int control) {
         typematic_.stop();
     }
     if (control == holding_) holding_ = -1;
-}
-
-void ControlFeed::choose(Command command, ControlsContext context) {
-    if (context.asked != Asked::riding) return;
-    const int from = choice_ ? choice_ : context.carFloor;
-    switch (command) {
-        case Command::floorAbove:
-            choice_ = std::min(kTopFloor, from + 1);
-            break;
-        case Command::floorBelow:
-            choice_ = std::max(kBottomFloor, from - 1);
-            break;
-        case Command::topFloor:
-            choice_ = kTopFloor;
-            break;
-        case Command::middleFloor:
-            choice_ = kMiddleFloor;
-            break;
-        default:
-            choice_ = kBottomFloor;
-            break;
-    }
-    choiceReadsLeft_ = kChoiceReads;
-}
-
-void ControlFeed::readBegins() {
-    if (choice_ == 0) return;
-    // Stepped out, or the game ended, before the choice was made: it lapses.
-    if (controlsContext().asked != Asked::riding) {
+    if (control == choosing_) {
+        choosing_ = -1;
+        // Stepped out, or caught, while choosing: the choice lapses.
+        if (controlsContext().asked == Asked::riding) give(character(static_cast<char>('0' + choice_)));
         choice_ = 0;
-        return;
     }
-    if (--choiceReadsLeft_ > 0) return;
-    give(character(static_cast<char>('0' + choice_)));
-    choice_ = 0;
 }
 
 void ControlFeed::due(int64_t nowMicros) {
@@ -204,7 +193,7 @@ int64_t ControlFeed::nextDueAt() const {
 
 void ControlFeed::releaseAll() {
     typematic_.stop();
-    repeating_ = holding_ = -1;
+    repeating_ = holding_ = choosing_ = -1;
     firstPressAt_ = -1;
     choice_ = 0;
 }

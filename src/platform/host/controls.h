@@ -29,9 +29,10 @@ enum class Command : uint8_t {
     credits = 8,
     giveUp = 9,  // ESC, only on a second press or a hold
     pause = 10,  // the host's pause, never a keystroke
-    // In a car, a pad chooses a floor in one or two presses: above or
-    // below the car's floor, or the top, middle or bottom floor, each
-    // further up or down moving the choice on by a floor.
+    // In a car, a pad chooses any floor in one or two presses: the floor
+    // above or below the car's at once, or the top, middle or bottom floor
+    // when its button is let go, an up or down pressed while it is held
+    // moving the choice by a floor (top and down: the floor below the top).
     floorAbove = 11,
     floorBelow = 12,
     topFloor = 13,
@@ -60,8 +61,8 @@ std::optional<Keystroke> keystrokeOf(Command command);
 
 // What every host does with the commands of its controls: keystrokes into
 // the buffer, repeated while held as a held key is (the typematic), ESC
-// guarded against a slip, a pad's floor choice handed to the car once the
-// presses stop. Entry point for the libretro core as for the window and the page.
+// guarded against a slip, a pad's floor choices. Entry point for the
+// libretro core as for the window and the page.
 class ControlFeed {
 public:
     struct Sinks {
@@ -75,10 +76,6 @@ public:
     // a press held this long.
     static constexpr int64_t kSecondPressMicros = 1'500'000;
     static constexpr int64_t kHoldMicros = 1'000'000;
-    // A floor chosen on a pad goes to the car this many keyboard reads
-    // after the last press of the choice (during play a read is a tick:
-    // a third of a second).
-    static constexpr int kChoiceReads = 8;
 
     explicit ControlFeed(Sinks sinks) : sinks_(std::move(sinks)) {}
 
@@ -86,9 +83,6 @@ public:
     // once (a pad's buttons, the fingers on the page).
     void press(int control, Command command, int64_t nowMicros);
     void release(int control);
-    // Read by read from the host's beforeRead: a floor being chosen is
-    // handed over when its reads have passed.
-    void readBegins();
     // The repeats, and the ESC of a hold, due by now.
     void due(int64_t nowMicros);
     int64_t nextDueAt() const;
@@ -96,13 +90,13 @@ public:
     void releaseAll();
 
     // For a host that shows them: ESC waits for its second press or the end
-    // of its hold; the floor a pad is choosing (0: none).
+    // of its hold; the floor a pad's button held is choosing (0: none).
     bool givingUp(int64_t nowMicros) const;
     int chosenFloor() const { return choice_; }
 
 private:
     void give(Keystroke k) { sinks_.keystroke(k); }
-    void choose(Command command, ControlsContext context);
+    void pressKey(int control, Keystroke k, int64_t nowMicros);
 
     Sinks sinks_;
     Typematic typematic_;
@@ -111,9 +105,9 @@ private:
     int64_t firstPressAt_ = -1;  // -1: no first press waiting
     int holding_ = -1;           // the control held down for ESC
     int64_t holdEndsAt_ = 0;
-    // A pad's floor choice: the floor, and the reads left until it goes.
+    // A pad's floor choice: the button held, and the floor it stands at.
+    int choosing_ = -1;
     int choice_ = 0;
-    int choiceReadsLeft_ = 0;
 };
 
 // A pad as the hosts see it: buttons going down and up, and the left stick

@@ -26,7 +26,7 @@ public:
     // The pads' events: true when the event was one. A window that loses
     // the focus or is minimised lets go of what the pads held.
     bool handle(const SDL_Event& event, int64_t nowMicros);
-    // The repeats and timed presses: due(), nextDueAt(), readBegins().
+    // The repeats and a held ESC: due() and nextDueAt().
     ControlFeed& feed() { return feed_; }
 
 private:

@@ -452,10 +452,7 @@ void SdlHost::timeReached(int64_t virtualTime) { waitUntil(virtualTime); }
 
 // A read keeps real time in step too, so that loops which only draw and poll
 // the keyboard run at the modelled speed and leave the processor idle.
-void SdlHost::beforeRead(long) {
-    pads_.feed().readBegins();
-    waitUntil(virtualMicros());
-}
+void SdlHost::beforeRead(long) { waitUntil(virtualMicros()); }
 
 void SdlHost::awaitKeystroke(long) {
     const int64_t start = nowMicros();
