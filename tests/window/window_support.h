@@ -513,16 +513,18 @@ struct GameWindow {
     Display* x = nullptr;
     std::optional<Window> window;
 
-    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false) {
+    explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false,
+                        const std::vector<std::string>& env = {}, const char* binary = KELVORA_BINARY) {
         if (display.name().empty()) return;
         if (managed) {
             windowManager.emplace(std::vector<std::string>{KELVORA_OPENBOX},
                                   environmentWith({}, {"DISPLAY=" + display.name()}), -1, true);
             waitForWindowManager();
         }
-        args.insert(args.begin(), KELVORA_BINARY);
-        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {"DISPLAY=" + display.name()}), -1,
-                     false, -1, stderrFd);
+        args.insert(args.begin(), binary);
+        std::vector<std::string> added = env;
+        added.push_back("DISPLAY=" + display.name());
+        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, added), -1, false, -1, stderrFd);
         x = XOpenDisplay(display.name().c_str());
         if (x) window = waitForWindow(x);
         if (window) XSetInputFocus(x, *window, RevertToParent, CurrentTime);

@@ -50,7 +50,10 @@ WebHost::WebHost(WebOptions options)
     : options_(options), pixels_(size_t(kScreenWidth) * kScreenHeight), keys_([this](Keystroke k) {
           // Keys count only while the game's screen is there to be seen.
           if (options_.typedKeys && shown_) pushKeystroke(k);
-      }) {
+      }),
+      controls_({[this](Keystroke k) {
+          if (options_.typedKeys && shown_) pushKeystroke(k);
+      }}) {
     current_ = this;
     lastYield_ = nowMicros();
 }
@@ -61,6 +64,7 @@ void WebHost::modeChanged(int16_t mode) {
     shown_ = mode == kGraphicsMode;
     pageShow(shown_);
     keys_.releaseAll();
+    controls_.releaseAll();
     if (!shown_) return;
     wholeWanted_ = true;
     // The game's time starts to count when its screen can be seen.
@@ -103,6 +107,11 @@ void WebHost::sleepUntil(int64_t wakeAt) {
     pauseWhileHidden();
 }
 
+void WebHost::repeatDue(int64_t now) {
+    keys_.repeatDue(now);
+    controls_.due(now);
+}
+
 void WebHost::yieldNow() { sleepUntil(0); }
 
 void WebHost::pauseWhileHidden() {
@@ -111,6 +120,7 @@ void WebHost::pauseWhileHidden() {
     // worse than a paused one.
     const int64_t start = nowMicros();
     keys_.releaseAll();
+    controls_.releaseAll();
     while (pageHidden()) pageWait(-1.0);
     const int64_t paused = nowMicros() - start;
     pausedMicros_ += paused;
@@ -127,9 +137,9 @@ void WebHost::awaitKeystroke(long) {
     const int64_t start = nowMicros();
     const int64_t pausedBefore = pausedMicros_;
     for (;;) {
-        keys_.repeatDue(nowMicros());
+        repeatDue(nowMicros());
         if (waitingKeystrokes() > 0) break;
-        sleepUntil(keys_.nextRepeatAt());
+        sleepUntil(nextRepeatAt());
     }
     // The picture the game waits with is on the page before it gets its key.
     stoodSince(start, pausedBefore);
@@ -142,9 +152,9 @@ void WebHost::holdWait(long, int64_t realMicros) {
         // A pause does not count as part of the wait.
         const int64_t until = start + realMicros + (pausedMicros_ - pausedBefore);
         const int64_t now = nowMicros();
-        keys_.repeatDue(now);
+        repeatDue(now);
         if (now >= until) break;
-        sleepUntil(std::min(until, keys_.nextRepeatAt()));
+        sleepUntil(std::min(until, nextRepeatAt()));
     }
     stoodSince(start, pausedBefore);
 }
@@ -154,9 +164,9 @@ void WebHost::waitUntil(int64_t virtualTime) {
     if (!options_.flatOut) {
         const int64_t due = pacer_.dueAt(virtualTime, now);
         for (;;) {
-            keys_.repeatDue(now);
+            repeatDue(now);
             if (!Pacer::worthSleeping(due, now, kSlackMicros)) break;
-            sleepUntil(std::min(due, keys_.nextRepeatAt()));
+            sleepUntil(std::min(due, nextRepeatAt()));
             now = nowMicros();
         }
     }

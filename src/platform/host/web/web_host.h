@@ -5,10 +5,12 @@
 // the canvas, the events and the timers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host/controls.h"
 #include "platform/host/pacer.h"
 #include "platform/host/screen_changes.h"
 #include "platform/host/web/web_key_map.h"
@@ -46,6 +48,9 @@ public:
     // The page's key events, while the game sleeps.
     static WebHost* current() { return current_; }
     BrowserKeyboard& keyboard() { return keys_; }
+    // The page's touch buttons and gamepads (web_controls.cpp).
+    ControlFeed& controls() { return controls_; }
+    PadFeed& pads() { return pads_; }
 
 private:
     bool pictureWaiting() const;
@@ -60,6 +65,9 @@ private:
     // up (the time it stood paused has been put aside already).
     void stoodSince(int64_t start, int64_t pausedBefore);
     void armFrameAlarm();
+    // The keyboard's and the other controls' repeats.
+    void repeatDue(int64_t now);
+    int64_t nextRepeatAt() const { return std::min(keys_.nextRepeatAt(), controls_.nextDueAt()); }
 
     static WebHost* current_;
     WebOptions options_;
@@ -72,4 +80,6 @@ private:
     int64_t pausedMicros_ = 0;  // all the time the tab was hidden
     Pacer pacer_;
     BrowserKeyboard keys_;
+    ControlFeed controls_;
+    PadFeed pads_{controls_};
 };

@@ -1,0 +1,79 @@
+// Gamepads in the window: SDL's virtual joystick stands in for a pad in a
+// player's hands (tests/window/pad_player.cpp), so no hardware is needed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "window_support.h"
+
+namespace {
+
+using namespace window_test;
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The keystrokes of a recording, read by read: its waits, checks and end left out.
+std::vector<std::string> keyLines(const std::string& path) {
+    static const std::regex key(R"(^\d+ (?!WAIT|CHECK|END)\S+$)");
+    std::vector<std::string> keys;
+    std::istringstream in(fileText(path));
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_match(line, key)) keys.push_back(line);
+    return keys;
+}
+
+class Gamepad : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "kelvora_pad_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    // The pad's events reach the game whichever window has the focus; the
+    // settings folder is the test's own.
+    std::vector<std::string> environment() const {
+        return {"HOME=" + dir, "XDG_CONFIG_HOME=" + path("config"), "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"};
+    }
+    std::string dir;
+};
+
+// The recorded won game played on the pad alone: through the title and the
+// instructions, walking, calling cars, riding to every kind of floor (the
+// ones beside the car's, and the ones a floor button held chooses), taking
+// the gems, out of the exit and "n" at the prompt. Between two keys the pad
+// is unplugged and plugged back in; the game goes on with it. At its own
+// pace: three minutes.
+TEST_F(Gamepad, AWonGamePlayedOnThePadAloneReplaysToTheSameScreensAndTrace) {
+    const std::string plan = KELVORA_TEST_DATA "/won_game.keys";
+    GameWindow w({plan, "--unplug-at", "450", "--plug-at", "520", "--record", path("pad.keys"), "--trace",
+                  path("window.jsonl")},
+                 -1, false, environment(), KELVORA_PAD_PLAYER);
+    ASSERT_EQ(w.problem(), "");
+    // Guard: the game takes three minutes at its own pace.
+    const std::optional<int> status = w.game->waitForExit(600s);
+    ASSERT_TRUE(endedWithStatus0(status)) << "the farewell's key ends the run";
+
+    EXPECT_EQ(keyLines(path("pad.keys")), keyLines(plan)) << "the pad gave the won game's keys at its reads";
+    // The replay checks the window's screens and state at every check line.
+    const std::string replay = std::string(KELVORA_BINARY) + " --headless --keys " + path("pad.keys") +
+                               " --trace " + path("replay.jsonl");
+    EXPECT_EQ(std::system(replay.c_str()), 0) << replay;
+    const std::string windowTrace = fileText(path("window.jsonl"));
+    EXPECT_GT(windowTrace.size(), 1000u);
+    EXPECT_TRUE(windowTrace == fileText(path("replay.jsonl"))) << "the replay's trace differs from the window's";
+}
+
+}  // namespace
