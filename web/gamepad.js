@@ -13,7 +13,7 @@
 
   const poll = () => {
     requestAnimationFrame(poll);
-    if (!window.Module?._kelvora_pad_button || Module.page.result) return;
+    if (!window.Module?.calledRun || Module.page.result) return;
     let news = false;
     const present = new Set();
     for (const pad of navigator.getGamepads()) {

@@ -28,7 +28,7 @@
   // several buttons, and a button held by two fingers is let go by the last.
   let buttons = 0;
   const send = (id, command, down) => {
-    if (!window.Module?._kelvora_touch) return;
+    if (!window.Module?.calledRun) return;
     Module._kelvora_touch(id, command, down ? 1 : 0);
     Module.page.wake();
   };
@@ -105,7 +105,7 @@
   const follow = () => {
     if (!document.body.classList.contains('touch')) return;
     requestAnimationFrame(follow);
-    const running = window.Module?._kelvora_controls && !Module.page.result;
+    const running = window.Module?.calledRun && !Module.page.result;
     const state = running ? Module._kelvora_controls() : 0;
     const now = Module?.page?.result ? 'over' : asked[state & 15];
     if (document.body.dataset.asked !== now) document.body.dataset.asked = now;

@@ -52,8 +52,10 @@ WebHost::WebHost(WebOptions options)
           if (options_.typedKeys && shown_) pushKeystroke(k);
       }),
       controls_({[this](Keystroke k) {
-          if (options_.typedKeys && shown_) pushKeystroke(k);
-      }}) {
+                     if (options_.typedKeys && shown_) pushKeystroke(k);
+                 },
+                 {},    // the page has no pause of its own: a hidden tab pauses
+                 {}}) {
     current_ = this;
     lastYield_ = nowMicros();
 }
