@@ -13,6 +13,8 @@ import { gameState, launchBrowser, servePage, waitForState } from './support.mjs
 const docs = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../docs');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const riding = (s) => s.playerInLeftCar === 1 || s.playerInRightCar === 1;
+// The game is lost (the guard caught the player: the prompt asks) or over.
+const over = async (page, s) => s.gameActive !== 1 || await page.evaluate(() => (Module._kelvora_controls() & 15) === 3);
 const boxBand = (page) => page.evaluate(() => {
   // The box at the end of a game: grey edges round a band, red when lost.
   const c = document.getElementById('screen').getContext('2d');
@@ -80,14 +82,14 @@ function padHands(page) {
 async function walkTo(page, hands, low, high) {
   for (let tries = 0; tries < 40; ++tries) {
     const s = await gameState(page);
-    if (s.gameActive !== 1 || riding(s)) return s;
+    if (await over(page, s) || riding(s)) return s;
     if (s.playerX >= low && s.playerX <= high && !s.playerWalkingLeft && !s.playerWalkingRight) return s;
     const left = s.playerX > high;
     await hands.arrow(left ? 'left' : 'right');
     const far = Math.abs(s.playerX - (low + high) / 2) > 16;
     if (far) {
       await waitForState(page, (st, [l, h, goLeft]) => (goLeft ? st.playerX <= h + 8 : st.playerX >= l - 8) ||
-        st.gameActive !== 1, [low, high, left], 20000);
+        st.gameActive !== 1 || (Module._kelvora_controls() & 15) === 3, [low, high, left], 20000);
     }
     await hands.arrow('down');
     await sleep(80);
@@ -99,34 +101,34 @@ async function walkTo(page, hands, low, high) {
 // caught the player first (the lose prompt shows).
 async function gemAndRide(page, hands) {
   let s = await walkTo(page, hands, 258, 262);
-  if (s.gameActive !== 1) return false;
+  if (await over(page, s)) return false;
   await hands.arrow('up');
-  s = await waitForState(page, (st, f) => st.gemTaken[f] === 1 || st.gameActive !== 1, s.playerFloor, 5000)
+  s = await waitForState(page, (st, f) => st.gemTaken[f] === 1 || st.gameActive !== 1 || (Module._kelvora_controls() & 15) === 3, s.playerFloor, 5000)
     .then(() => gameState(page));
-  if (s.gameActive !== 1) return false;
+  if (await over(page, s)) return false;
   assert.equal(s.gemTaken[s.playerFloor], 1, 'the gem is taken');
 
   // A call at the panel, and a wait at the end of the hallway nearer the car
   // that comes; called again when the other car took the call.
   for (let calls = 0; calls < 6 && !riding(s); ++calls) {
     s = await walkTo(page, hands, 314, 326);
-    if (s.gameActive !== 1) return false;
+    if (await over(page, s)) return false;
     await hands.arrow(s.playerFloor === 0 ? 'down' : 'up');
     await sleep(100);
     const f = s.playerFloor;
     const left = Math.abs(s.leftCar.floor - f) <= Math.abs(s.rightCar.floor - f);
     await hands.arrow(left ? 'left' : 'right');
     await waitForState(page, (st, goLeft) => (goLeft ? st.playerX === 170 : st.playerX === 470) ||
-      st.gameActive !== 1, left, 20000);
+      st.gameActive !== 1 || (Module._kelvora_controls() & 15) === 3, left, 20000);
     const opened = await waitForState(page, (st, [goLeft, floor]) => {
       const car = goLeft ? st.leftCar : st.rightCar;
-      return st.gameActive !== 1 || (car.floor === floor && car.doorsOpen === 1 && car.step > 6);
+      return st.gameActive !== 1 || (Module._kelvora_controls() & 15) === 3 || (car.floor === floor && car.doorsOpen === 1 && car.step > 6);
     }, [left, f], 25000).then(() => true, () => false);
     s = await gameState(page);
-    if (s.gameActive !== 1) return false;
+    if (await over(page, s)) return false;
     if (!opened) continue;
     await hands.arrow(left ? 'left' : 'right');
-    s = await waitForState(page, (st) => st.playerInLeftCar === 1 || st.playerInRightCar === 1 || st.gameActive !== 1,
+    s = await waitForState(page, (st) => st.playerInLeftCar === 1 || st.playerInRightCar === 1 || st.gameActive !== 1 || (Module._kelvora_controls() & 15) === 3,
       null, 3000).then(() => gameState(page), () => gameState(page));
   }
   assert.ok(riding(s), 'in a car');
@@ -138,9 +140,8 @@ async function ride(page, hands, s) {
   const from = 7 - s.playerFloor;
   const to = from === 7 ? 1 : 7;
   await hands.floor(to);
-  await waitForState(page, (st, floor) => st.playerFloor !== floor || st.gameActive !== 1, s.playerFloor, 30000);
-  s = await gameState(page);
-  return s.gameActive === 1;
+  await waitForState(page, (st, floor) => st.playerFloor !== floor || st.gameActive !== 1 || (Module._kelvora_controls() & 15) === 3, s.playerFloor, 30000);
+  return !await over(page, await gameState(page));
 }
 
 // Plays from the title: a gem, a ride, ESC and "y". `looked` runs once the
