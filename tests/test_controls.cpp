@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/input_script.h"
+#include "app/script_feed.h"
 #include "platform/controls_context.h"
 #include "platform/host/controls.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/process_end.h"
+#include "state/game_state.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -270,6 +276,49 @@ TEST_F(ControlsTest, TheTouchCommandsAreTheirKeys) {
     }
     EXPECT_FALSE(keystrokeOf(Command::pause));
     EXPECT_FALSE(keystrokeOf(Command::floorAbove));
+}
+
+// The game tells the controls what it asks for as it goes: the recorded
+// won game, with what the controls heard at a few of its reads.
+TEST_F(ControlsTest, TheGameTellsTheControlsWhatItAsksFor) {
+    struct Heard : HeadlessHost {
+        explicit Heard(const InputScript& script) : feed(script.lines) {}
+        ScriptFeed feed;
+        std::vector<std::pair<long, ControlsContext>> heard;
+        void beforeRead(long read) override {
+            heard.emplace_back(read, controlsContext());
+            if (feed.feedUpTo(read)) throw ProcessEnd{0};
+        }
+        void awaitKeystroke(long) override {
+            if (!feed.feedNext()) throw ProcessEnd{0};
+        }
+        void waitUntil(int64_t) override {}
+    } host(loadInputScript(std::string(KELVORA_TEST_DATA) + "/won_game.keys"));
+    ASSERT_EQ(playWholeRun(host), 0);
+    const auto at = [&](long read) {
+        for (const auto& [r, context] : host.heard)
+            if (r == read) return context;
+        ADD_FAILURE() << "no read " << read;
+        return ControlsContext{};
+    };
+    const struct {
+        long read;
+        Asked asked;
+        int carFloor;
+    } cases[] = {
+        {1, Asked::anyKey, 0},                               // the title
+        {2, Asked::anyKey, 0},                               // the instructions
+        {100, Asked::play, 0},                               // walking
+        {394, Asked::riding, 5},                             // the first ride, at floor 5 ...
+        {500, Asked::riding, 3},                             // ... on the way down
+        {881, Asked::riding, 1},  {4053, Asked::answer, 0},  // the win's cheer
+        {4054, Asked::anyKey, 0},                            // the farewell
+    };
+    for (const auto& c : cases) {
+        const ControlsContext heard = at(c.read);
+        EXPECT_EQ(heard.asked, c.asked) << "read " << c.read;
+        EXPECT_EQ(heard.carFloor, c.carFloor) << "read " << c.read;
+    }
 }
 
 }  // namespace
