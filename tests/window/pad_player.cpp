@@ -2,9 +2,11 @@
 // recording, read by read, on a virtual SDL joystick that the window's
 // gamepads read as they read a real one, each key by the buttons that give
 // it just then by the table of controls. It can unplug the pad and plug it
-// back in. A program of the tests only, linked with the window host; the
-// game a player runs has no way to it.
-//   kelvora_pad_player PLAN [--unplug-at READ --plug-at READ] [game options]
+// back in, or be a pad SDL has no mapping for. A program of the tests only,
+// linked with the window host; the game a player runs has no way to it.
+//   kelvora_pad_player PLAN [--unplug-at READ --plug-at READ] [--end-at READ]
+//                      [--unknown-pad] [game options]
+//   kelvora_pad_player --unknown-pad-guid     the GUID SDL gives the unknown pad
 #include <SDL.h>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "platform/host/controls.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
+#include "platform/process_end.h"
 
 namespace {
 
@@ -33,6 +36,22 @@ constexpr SDL_GameControllerButton kSdlButton[kPadButtons] = {
     SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_START,
     SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
     SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+
+// The pad as SDL sees it: a game controller it maps by itself, or a
+// joystick of a maker it has never heard of, which needs a mapping.
+SDL_VirtualJoystickDesc padDescription(bool unknown) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = unknown ? SDL_JOYSTICK_TYPE_UNKNOWN : SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.button_mask = (1u << desc.nbuttons) - 1;
+    desc.axis_mask = (1u << desc.naxes) - 1;
+    desc.vendor_id = unknown ? 0x1209 : 0;
+    desc.product_id = unknown ? 0x4b56 : 0;
+    desc.name = unknown ? "KELVORA unknown test pad" : "KELVORA test pad";
+    return desc;
+}
 
 struct Move {
     PadButton button;
@@ -70,8 +89,11 @@ std::optional<std::vector<Move>> movesFor(Keystroke wanted) {
 
 class PadDriver : public Host {
 public:
-    PadDriver(Host& inner, std::vector<ScriptLine> plan, long unplugAt, long plugAt)
-        : inner_(inner), plan_(std::move(plan)), unplugAt_(unplugAt), plugAt_(plugAt) {
+    struct Times {
+        long unplugAt = -1, plugAt = -1, endAt = -1;
+    };
+    PadDriver(Host& inner, std::vector<ScriptLine> plan, Times times, bool unknown)
+        : inner_(inner), plan_(std::move(plan)), times_(times), unknown_(unknown) {
         plug();
     }
     ~PadDriver() override { unplug(); }
@@ -80,8 +102,9 @@ public:
     bool displayAvailable() override { return inner_.displayAvailable(); }
     void modeChanged(int16_t mode) override { inner_.modeChanged(mode); }
     void beforeRead(long read) override {
-        if (read == unplugAt_) unplug();
-        if (read == plugAt_) plug();
+        if (read == times_.endAt) throw ProcessEnd{0};
+        if (read == times_.unplugAt) unplug();
+        if (read == times_.plugAt) plug();
         playUpTo(read);
         inner_.beforeRead(read);
     }
@@ -102,14 +125,7 @@ public:
 
 private:
     void plug() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-        desc.button_mask = (1u << desc.nbuttons) - 1;
-        desc.axis_mask = (1u << desc.naxes) - 1;
-        desc.name = "KELVORA test pad";
+        const SDL_VirtualJoystickDesc desc = padDescription(unknown_);
         device_ = SDL_JoystickAttachVirtualEx(&desc);
         if (device_ >= 0) stick_ = SDL_JoystickOpen(device_);
         if (!stick_) fail(std::string("no virtual pad: ") + SDL_GetError());
@@ -148,7 +164,8 @@ private:
     Host& inner_;
     std::vector<ScriptLine> plan_;
     size_t next_ = 0;
-    long unplugAt_, plugAt_;
+    Times times_;
+    bool unknown_;
     int device_ = -1;
     SDL_Joystick* stick_ = nullptr;
 };
@@ -157,14 +174,29 @@ private:
 
 int main(int argc, char** argv) {
     try {
-        if (argc < 2) throw UsageError("usage: kelvora_pad_player PLAN [--unplug-at READ --plug-at READ] [options]");
+        if (argc < 2) throw UsageError("usage: kelvora_pad_player PLAN [--unplug-at READ ...] [options]");
+        if (std::string(argv[1]) == "--unknown-pad-guid") {
+            if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) throw UsageError(SDL_GetError());
+            const SDL_VirtualJoystickDesc desc = padDescription(true);
+            const int device = SDL_JoystickAttachVirtualEx(&desc);
+            char guid[33];
+            SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device), guid, sizeof guid);
+            std::puts(guid);
+            SDL_Quit();
+            return 0;
+        }
         const InputScript plan = loadInputScript(argv[1]);
-        long unplugAt = -1, plugAt = -1;
+        PadDriver::Times times;
+        bool unknown = false;
         std::vector<std::string> rest;
         for (int i = 2; i < argc; ++i) {
             const std::string a = argv[i];
-            if ((a == "--unplug-at" || a == "--plug-at") && i + 1 < argc)
-                (a == "--unplug-at" ? unplugAt : plugAt) = std::stol(argv[++i]);
+            if (a == "--unknown-pad")
+                unknown = true;
+            else if ((a == "--unplug-at" || a == "--plug-at" || a == "--end-at") && i + 1 < argc)
+                (a == "--unplug-at" ? times.unplugAt
+                 : a == "--plug-at" ? times.plugAt
+                                    : times.endAt) = std::stol(argv[++i]);
             else
                 rest.push_back(a);
         }
@@ -174,7 +206,7 @@ int main(int argc, char** argv) {
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) throw UsageError(SDL_GetError());
         int status = 0;
         {
-            PadDriver driver(*window, plan.lines, unplugAt, plugAt);
+            PadDriver driver(*window, plan.lines, times, unknown);
             installSignalHandlers();
             status = runGame(driver, run);
         }

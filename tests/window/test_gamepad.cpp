@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -58,9 +59,9 @@ protected:
 // pace: three minutes.
 TEST_F(Gamepad, AWonGamePlayedOnThePadAloneReplaysToTheSameScreensAndTrace) {
     const std::string plan = KELVORA_TEST_DATA "/won_game.keys";
-    GameWindow w({plan, "--unplug-at", "450", "--plug-at", "520", "--record", path("pad.keys"), "--trace",
-                  path("window.jsonl")},
-                 -1, false, environment(), KELVORA_PAD_PLAYER);
+    GameWindow w(
+        {plan, "--unplug-at", "450", "--plug-at", "520", "--record", path("pad.keys"), "--trace", path("window.jsonl")},
+        -1, false, environment(), KELVORA_PAD_PLAYER);
     ASSERT_EQ(w.problem(), "");
     // Guard: the game takes three minutes at its own pace.
     const std::optional<int> status = w.game->waitForExit(600s);
@@ -68,12 +69,57 @@ TEST_F(Gamepad, AWonGamePlayedOnThePadAloneReplaysToTheSameScreensAndTrace) {
 
     EXPECT_EQ(keyLines(path("pad.keys")), keyLines(plan)) << "the pad gave the won game's keys at its reads";
     // The replay checks the window's screens and state at every check line.
-    const std::string replay = std::string(KELVORA_BINARY) + " --headless --keys " + path("pad.keys") +
-                               " --trace " + path("replay.jsonl");
+    const std::string replay =
+        std::string(KELVORA_BINARY) + " --headless --keys " + path("pad.keys") + " --trace " + path("replay.jsonl");
     EXPECT_EQ(std::system(replay.c_str()), 0) << replay;
     const std::string windowTrace = fileText(path("window.jsonl"));
     EXPECT_GT(windowTrace.size(), 1000u);
     EXPECT_TRUE(windowTrace == fileText(path("replay.jsonl"))) << "the replay's trace differs from the window's";
+}
+
+// A pad SDL has no mapping for gives nothing, until a mapping names it:
+// in gamecontrollerdb.txt beside the settings file, or in
+// SDL_GAMECONTROLLERCONFIG.
+TEST_F(Gamepad, APadSdlDoesNotKnowPlaysByTheMappingBesideTheSettingsOrInTheEnvironment) {
+    FILE* guidOut = popen(KELVORA_PAD_PLAYER " --unknown-pad-guid", "r");
+    ASSERT_NE(guidOut, nullptr);
+    char guid[64] = {};
+    ASSERT_NE(std::fgets(guid, sizeof guid, guidOut), nullptr);
+    pclose(guidOut);
+    const std::string mapping = std::string(guid, 32) +
+                                ",KELVORA unknown test pad,a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,dpup:b11,"
+                                "dpdown:b12,dpleft:b13,dpright:b14,leftx:a0,lefty:a1,platform:Linux,";
+    {
+        std::ofstream plan(path("plan.keys"));
+        plan << "1 SPACE\n2 SPACE\n3 LEFT\n";
+    }
+    const std::vector<std::string> played = {"1 SPACE", "2 SPACE", "3 LEFT"};
+    const struct {
+        const char* where;
+        bool inFile, inEnvironment;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"nowhere", false, false, {}},
+        {"beside the settings", true, false, played},
+        {"in SDL_GAMECONTROLLERCONFIG", false, true, played},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(path("config"));
+        if (c.inFile) {
+            std::filesystem::create_directories(path("config/kelvora"));
+            std::ofstream(path("config/kelvora/gamecontrollerdb.txt")) << "# a pad of our own\n" << mapping << "\n";
+        }
+        std::vector<std::string> env = environment();
+        if (c.inEnvironment) env.push_back("SDL_GAMECONTROLLERCONFIG=" + mapping);
+        std::filesystem::remove(path("pad.keys"));
+        GameWindow w({path("plan.keys"), "--unknown-pad", "--end-at", "20", "--record", path("pad.keys")}, -1, false,
+                     env, KELVORA_PAD_PLAYER);
+        ASSERT_EQ(w.problem(), "") << c.where;
+        // Guard: twenty reads take a second or two.
+        EXPECT_TRUE(endedWithStatus0(w.game->waitForExit(60s))) << c.where;
+        ASSERT_TRUE(std::filesystem::exists(path("pad.keys"))) << "the run ended with its recording";
+        EXPECT_EQ(keyLines(path("pad.keys")), c.keys) << "the mapping " << c.where;
+    }
 }
 
 }  // namespace
