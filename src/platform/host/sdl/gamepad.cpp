@@ -51,6 +51,7 @@ Gamepads::~Gamepads() {
 
 void Gamepads::start() {
     if (started_) return;
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         // The game plays on with the keyboard.
         std::fprintf(stderr, "kelvora: no gamepads: %s\n", SDL_GetError());
@@ -63,6 +64,10 @@ void Gamepads::start() {
         std::fprintf(stderr, "kelvora: %s: %s; the pads it names keep SDL's own mappings\n", mappings.c_str(),
                      SDL_GetError());
     for (int i = 0; i < SDL_NumJoysticks(); ++i) open(i);
+}
+
+void Gamepads::look() {
+    if (started_) SDL_GameControllerUpdate();
 }
 
 void Gamepads::open(int deviceIndex) {

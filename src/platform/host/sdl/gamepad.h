@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +29,13 @@ public:
     bool handle(const SDL_Event& event, int64_t nowMicros);
     // The repeats and a held ESC: due() and nextDueAt().
     ControlFeed& feed() { return feed_; }
+    // Left to itself, SDL looks at the pads every millisecond of a wait,
+    // which costs a twentieth of a core while the game waits for a key: the
+    // host looks, before it takes the events, and waits no longer than
+    // longestWaitMs() while a pad is there (a pad plugged in is noticed at
+    // the host's next look).
+    void look();
+    int longestWaitMs(int ms) const { return open_.empty() ? ms : std::min(ms, kLookMs); }
 
 private:
     struct Pad {
@@ -37,6 +45,7 @@ private:
     void open(int deviceIndex);
     void close(SDL_JoystickID id);
 
+    static constexpr int kLookMs = 10;
     ControlFeed feed_;
     PadFeed pads_;
     std::map<SDL_JoystickID, Pad> open_;

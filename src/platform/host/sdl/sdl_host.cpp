@@ -393,6 +393,7 @@ void SdlHost::showIcon() {
 }
 
 void SdlHost::handlePendingEvents() {
+    pads_.look();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     lastPump_ = nowMicros();
@@ -412,10 +413,8 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     // absolute; waking early would only mean another wait.
     const int64_t ms = left >= kLongestWaitMs * 1000 ? kLongestWaitMs : (left + 999) / 1000;
     SDL_Event event;
-    const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(ms));
-    lastPump_ = nowMicros();  // the wait fetched what there was
-    if (!arrived) return;
-    handle(event);
+    const bool arrived = SDL_WaitEventTimeout(&event, pads_.longestWaitMs(static_cast<int>(ms)));
+    if (arrived) handle(event);
     handlePendingEvents();
 }
 
