@@ -16,14 +16,13 @@ void BM_ConvertScreen(benchmark::State& state) {
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) screen.pixel[y][x] = static_cast<uint8_t>((x / 3 + y * 7) & 15);
 
-    uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | kEgaPalette[i];
+    constexpr Palette32 palette = egaPaletteIn(kArgb);
     // A texture row is often padded; give it a pitch wider than the row.
     constexpr int kPitchPixels = kScreenWidth + 64;
     std::vector<uint32_t> texture(static_cast<size_t>(kPitchPixels) * kScreenHeight);
 
     for (auto _ : state) {
-        convertScreen(screen, palette, texture.data(), kPitchPixels * 4);
+        convertScreen(screen, palette.colour, texture.data(), kPitchPixels * 4);
         benchmark::DoNotOptimize(texture.data());
         benchmark::ClobberMemory();
     }

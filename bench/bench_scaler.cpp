@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/palette_rows.h"
 #include "platform/host/scaler.h"
 #include "platform/screen.h"
 
@@ -22,13 +23,12 @@ const SoftwareScreen& busyScreen() {
 struct Window {
     int width, height;
     std::vector<uint32_t> pixels;
-    uint32_t palette[16];
+    Palette32 palette = egaPaletteIn(kArgb);
     Scaler scaler;
 
     Window(int w, int h)
         : width(w), height(h), pixels(size_t(w) * h), scaler(w, h, kMonitorProportion, ScaleMode::smooth) {
-        for (int i = 0; i < 16; ++i) palette[i] = 0xFF000000u | kEgaPalette[i];
-        scaler.redraw(busyScreen(), palette, pixels.data(), width * 4);
+        scaler.redraw(busyScreen(), palette.colour, pixels.data(), width * 4);
     }
 };
 
@@ -37,7 +37,7 @@ void BM_RedrawWholeScreen(benchmark::State& state) {
     Window w(int(state.range(0)), int(state.range(1)));
     const SoftwareScreen& screen = softwareScreen();
     for (auto _ : state) {
-        w.scaler.redraw(screen, w.palette, w.pixels.data(), w.width * 4);
+        w.scaler.redraw(screen, w.palette.colour, w.pixels.data(), w.width * 4);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * w.width * w.height);
@@ -47,7 +47,7 @@ void BM_UpdateOneChangedRow(benchmark::State& state) {
     Window w(int(state.range(0)), int(state.range(1)));
     const SoftwareScreen& screen = softwareScreen();
     for (auto _ : state) {
-        w.scaler.update(screen, w.palette, 175, 175, w.pixels.data(), w.width * 4);
+        w.scaler.update(screen, w.palette.colour, 175, 175, w.pixels.data(), w.width * 4);
         benchmark::ClobberMemory();
     }
 }
@@ -57,7 +57,7 @@ void BM_UpdateAFiguresStep(benchmark::State& state) {
     Window w(int(state.range(0)), int(state.range(1)));
     const SoftwareScreen& screen = softwareScreen();
     for (auto _ : state) {
-        w.scaler.update(screen, w.palette, PixelRect{300, 100, 20, 45}, w.pixels.data(), w.width * 4);
+        w.scaler.update(screen, w.palette.colour, PixelRect{300, 100, 20, 45}, w.pixels.data(), w.width * 4);
         benchmark::ClobberMemory();
     }
 }

@@ -139,12 +139,12 @@ TEST_F(BuildingTest, IsItsOwnMirrorImageApartFromLabelsExitAndGap) {
 }
 
 TEST_F(BuildingTest, ClearingTheScreenTwiceLeavesItBlackAndTheColourZero) {
-    setColor(Colour::lightRed);
+    setColour(Colour::lightRed);
     fillRect(100, 200, 100, 200);
     clearScreen();
     clearScreen();
     EXPECT_EQ(countColour(0, 639, 0, 349, Colour::black), area(0, 639, 0, 349));
-    setColor(Colour::black);
+    setColour(Colour::black);
     plotPoint(5, 5);
     EXPECT_EQ(pixelAt(5, 5), Colour::black);
 }
@@ -195,7 +195,7 @@ TEST_F(BuildingTest, GemsAreDiamondsInTheirFloorsColours) {
 TEST_F(BuildingTest, EraseGemBlanksTheBandOfThePlayersFloor) {
     layGems();
     game.playerFloor = 4;
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     fillRect(290, 303, 221, 227);  // something in the band's right end
     eraseGem();
     EXPECT_EQ(countColour(257, 303, 221, 227, Colour::black), area(257, 303, 221, 227));

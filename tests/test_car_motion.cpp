@@ -180,7 +180,7 @@ TEST_F(DoorCycleTest, DoorsAreWiderThanFourFromStepFiveOpeningToStepFiveClosing)
         for (int t = 1; t <= 86; ++t) {
             leftCarTick();
             const bool wide = t >= th.firstTick && t <= th.lastTick;
-            EXPECT_EQ(doorsWiderThan(game.leftCar, th.n), wide ? 1 : 0) << "n " << th.n << " tick " << t;
+            EXPECT_EQ(doorsWiderThan(game.leftCar, th.n), wide) << "n " << th.n << " tick " << t;
         }
     }
 }
@@ -192,7 +192,7 @@ TEST_F(DoorCycleTest, ARiderIsRedrawnFromStepFiveUntilTheDoorsClose) {
     game.playerColor = 12;
     for (int t = 1; t <= 86; ++t) {
         const Car before = game.leftCar;
-        setColor(Colour::black);
+        setColour(Colour::black);
         plotPoint(140, 175);  // the top of the head, wiped before each tick
         leftCarTick();
         const bool redrawn = before.doorsOpen == 1 && before.step > 4;

@@ -2,6 +2,9 @@
 // message for each it refuses.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,9 @@ std::string describe(const CommandLine& c) {
     if (w.shape == PixelShape::square) s += " square";
     if (w.integerScaling) s += " integer";
     if (w.pauseWhenInactive) s += " pause-when-inactive";
+    if (w.renderer == RendererChoice::gpu) s += " renderer=gpu";
+    if (w.renderer == RendererChoice::software) s += " renderer=software";
+    if (o.stats) s += " stats";
     return s;
 }
 
@@ -61,6 +67,10 @@ TEST(CommandLine, GoodArgumentListsGiveTheirOptions) {
         {{"--scale=16"}, "window scale=16"},
         {{"--headless", "--help", "--no-such-option"}, "help"},
         {{"--version", "--keys"}, "version"},
+        {{"--renderer", "software", "--stats"}, "window renderer=software stats"},
+        {{"--renderer=gpu"}, "window renderer=gpu"},
+        {{"--renderer", "gpu", "--renderer", "auto"}, "window"},
+        {{"--headless", "--stats"}, "headless stats"},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -105,6 +115,12 @@ TEST(CommandLine, BadArgumentListsAreRefusedWithOneLine) {
         {{"--screenshot", "5="}, "--screenshot 5=: the file name is missing"},
         {{"--screenshot=end="}, "--screenshot end=: the file name is missing"},
         {{"--bogus", "--help"}, "unknown option '--bogus' (kelvora --help lists the options)"},
+        {{"--renderer", "bogus"}, "--renderer takes auto, gpu or software, not 'bogus'"},
+        {{"--renderer=GPU"}, "--renderer takes auto, gpu or software, not 'GPU'"},
+        {{"--renderer"}, "--renderer needs auto, gpu or software"},
+        {{"--renderer", "--stats"}, "--renderer needs auto, gpu or software"},
+        {{"--stats=yes"}, "--stats takes no value"},
+        {{"-h=me"}, "unexpected argument '-h=me'"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -118,12 +134,47 @@ TEST(CommandLine, BadArgumentListsAreRefusedWithOneLine) {
 }
 
 TEST(CommandLine, TheHelpNamesEveryOption) {
-    const std::string help = kHelpText;
+    const std::string& help = helpText();
     for (const char* option : {"--keys FILE", "--record FILE", "--headless", "--screenshot WHEN=FILE", "--trace FILE",
                                "--fullscreen", "--scale N", "--square-pixels", "--integer-scaling",
                                "--pause-when-inactive", "--renderer HOW", "--stats", "-h, --help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.starts_with("Usage: kelvora"));
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+// The README's table of options, one term a name with its argument as the
+// help writes it: "--keys FILE", "-h", "--help".
+std::set<std::string> readmeOptions() {
+    std::ifstream in(KELVORA_README);
+    std::set<std::string> terms;
+    bool inCommandLine = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("## ")) inCommandLine = line == "## Command line";
+        if (!inCommandLine || !line.starts_with("| `-")) continue;
+        const std::string cell = line.substr(2, line.find(" |", 2) - 2);
+        for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open + 1)) {
+            const size_t close = cell.find('`', open + 1);
+            terms.insert(cell.substr(open + 1, close - open - 1));
+            open = close;
+        }
+    }
+    return terms;
+}
+
+TEST(CommandLine, TheReadmeTableListsEveryOptionAndNoOther) {
+    std::set<std::string> table;
+    for (const CommandLineOption& o : commandLineOptions()) {
+        std::string term(o.name);
+        if (!o.argument.empty()) term.append(" ").append(o.argument);
+        table.insert(term);
+        if (!o.shortName.empty()) table.insert(std::string(o.shortName));
+    }
+    const std::set<std::string> readme = readmeOptions();
+    for (const std::string& term : table) EXPECT_TRUE(readme.contains(term)) << term << " is not in the README";
+    for (const std::string& term : readme) EXPECT_TRUE(table.contains(term)) << term << " is no option of the program";
+    EXPECT_GE(readme.size(), 15u);  // the table was found at all
 }
 
 }  // namespace

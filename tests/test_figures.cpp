@@ -84,7 +84,7 @@ TEST_F(FiguresTest, TheArmRaisedPoseLiftsTheRightHandToTheTopOfTheHead) {
 }
 
 TEST_F(FiguresTest, DrawingTwiceChangesNothingAndBlackErasesExactlyThePose) {
-    setColor(Colour::green);
+    setColour(Colour::green);
     fillRect(150, 250, 100, 160);
     for (Pose pose : kAllPoses) {
         drawPlayer(pose, 13);
@@ -95,7 +95,7 @@ TEST_F(FiguresTest, DrawingTwiceChangesNothingAndBlackErasesExactlyThePose) {
         drawPlayer(pose, 0);
         EXPECT_EQ(countColour(150, 250, 100, 160, Colour::black), painted) << "pose " << int(pose);
         EXPECT_EQ(countColour(150, 250, 100, 160, Colour::lightMagenta), 0);
-        setColor(Colour::green);
+        setColour(Colour::green);
         fillRect(150, 250, 100, 160);
     }
 }

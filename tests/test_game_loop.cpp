@@ -93,7 +93,7 @@ TEST_F(GameLoopTest, SetUpWritesTheResetValuesAndLeavesTheCarriedOnes) {
 }
 
 TEST_F(GameLoopTest, SetUpEndsWithTheWholeBuildingOnABlackScreen) {
-    setColor(Colour::red);
+    setColour(Colour::red);
     fillRect(0, 639, 0, 349);
     pushKeystroke({' ', 0});
     setUpGame();

@@ -34,7 +34,7 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsAndMoveThePosition) {
     };
     for (const LineCase& c : cases) {
         startPlatform(host);
-        setColor(Colour::lightGrey);
+        setColour(Colour::lightGrey);
         moveTo(c.x0, c.y0);
         lineTo(c.x1, c.y1);
         const Points p = paintedPoints(7);
@@ -42,34 +42,34 @@ TEST_F(GraphicsTest, LinesIncludeBothEndsAndMoveThePosition) {
         EXPECT_TRUE(p.count({c.x0, c.y0}));
         EXPECT_TRUE(p.count({c.x1, c.y1}));
         // The next line starts where this one ended.
-        setColor(Colour::lightRed);
+        setColour(Colour::lightRed);
         lineTo(c.x1, c.y1);
         EXPECT_EQ(pixelAt(c.x1, c.y1), Colour::lightRed);
     }
 }
 
 TEST_F(GraphicsTest, FillRectIsInclusiveAndClippedToTheScreen) {
-    setColor(Colour::red);
+    setColour(Colour::red);
     fillRect(0, 640, 0, 350);
     EXPECT_EQ(countColour(0, 639, 0, 349, Colour::red), area(0, 639, 0, 349));
 
-    setColor(Colour::blue);
+    setColour(Colour::blue);
     fillRect(-5, 2, 347, 400);  // hangs off the left and the bottom
     EXPECT_EQ(countColour(0, 639, 0, 349, Colour::blue), area(0, 2, 347, 349));
 
-    setColor(Colour::green);
+    setColour(Colour::green);
     fillRect(257, 303, 21, 27);
     EXPECT_EQ(countColour(0, 639, 0, 349, Colour::green), area(257, 303, 21, 27));
     EXPECT_EQ(pixelAt(256, 21), Colour::red);
     EXPECT_EQ(pixelAt(304, 27), Colour::red);
 
-    setColor(Colour::cyan);
+    setColour(Colour::cyan);
     fillRect(10, 9, 5, 5);  // empty: xmax below xmin
     EXPECT_EQ(countColour(0, 639, 0, 349, Colour::cyan), 0);
 }
 
 TEST_F(GraphicsTest, TheHeadEllipseIsASmallOval) {
-    setColor(Colour::white);
+    setColour(Colour::white);
     moveTo(100, 50);
     drawEllipse(1, 2);
     const Points expected = {{100, 48}, {99, 49}, {101, 49}, {99, 50}, {101, 50}, {99, 51}, {101, 51}, {100, 52}};
@@ -77,7 +77,7 @@ TEST_F(GraphicsTest, TheHeadEllipseIsASmallOval) {
 }
 
 TEST_F(GraphicsTest, EllipsesAreSymmetricAndSkipRadiiBelowOne) {
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     moveTo(300, 100);
     drawEllipse(7, 4);
     const Points p = paintedPoints(14);
@@ -89,7 +89,7 @@ TEST_F(GraphicsTest, EllipsesAreSymmetricAndSkipRadiiBelowOne) {
     EXPECT_EQ(p.count({300, 100}), 0u);  // an outline, not a disc
 
     startPlatform(host);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     moveTo(300, 100);
     drawEllipse(0, 5);
     drawEllipse(5, 0);
@@ -97,7 +97,7 @@ TEST_F(GraphicsTest, EllipsesAreSymmetricAndSkipRadiiBelowOne) {
 }
 
 TEST_F(GraphicsTest, PointsOffTheScreenAreDropped) {
-    setColor(Colour::lightBlue);
+    setColour(Colour::lightBlue);
     plotPoint(639, 349);
     plotPoint(640, 10);
     plotPoint(-1, 10);
@@ -110,7 +110,7 @@ TEST_F(GraphicsTest, OnlyTheGraphicsModeIsOfferedAndSettingItClears) {
     EXPECT_NE(testMode(kGraphicsMode, 2), 0);
     EXPECT_EQ(testMode(kGraphicsMode, 3), 0);
     EXPECT_EQ(testMode(18, 1), 0);
-    setColor(Colour::magenta);
+    setColour(Colour::magenta);
     fillRect(0, 639, 0, 349);
     setMode(kGraphicsMode);
     EXPECT_EQ(getMode(), kGraphicsMode);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "support/play_fixture.h"
 
 namespace {
@@ -19,12 +19,12 @@ protected:
     // The screen with the text alone, as the screen writes it.
     static std::vector<uint8_t> textAlone() {
         std::memset(softwareScreen().pixel, 0, sizeof softwareScreen().pixel);
-        setColor(Colour::lightCyan);
+        setColour(Colour::lightCyan);
         for (int i = 0; i < kInstructionLineCount; ++i) {
             setTextCursor(static_cast<int16_t>(2 + 3 * i), 2);
             writeText(kInstructionLines[i].data(), static_cast<int16_t>(kInstructionLines[i].size()));
         }
-        setColor(Colour::lightRed);
+        setColour(Colour::lightRed);
         setTextCursor(23, 23);
         writeText("Press any key now to continue.", 30);
         const auto& px = softwareScreen().pixel;

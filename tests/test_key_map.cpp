@@ -76,9 +76,9 @@ SDL_Event textEvent(const char* text) {
     return e;
 }
 
-class KeyboardFeedTest : public ::testing::Test {
+class SdlKeyboardTest : public ::testing::Test {
 protected:
-    KeyboardFeed feed{[this](Keystroke k) { typed.push_back(k); }};
+    SdlKeyboard feed{[this](Keystroke k) { typed.push_back(k); }};
     std::vector<Keystroke> typed;
 
     void press(const Press& p, int64_t at) {
@@ -88,7 +88,7 @@ protected:
     void release(const Press& p, int64_t at) { feed.handle(keyEvent(SDL_KEYUP, p.scancode, p.keycode, p.mod), at); }
 };
 
-TEST_F(KeyboardFeedTest, EachPressGivesItsPcKeystrokeOnce) {
+TEST_F(SdlKeyboardTest, EachPressGivesItsPcKeystrokeOnce) {
     for (const Press& p : kPresses) {
         typed.clear();
         press(p, 0);
@@ -101,7 +101,7 @@ TEST_F(KeyboardFeedTest, EachPressGivesItsPcKeystrokeOnce) {
     }
 }
 
-TEST_F(KeyboardFeedTest, AHeldKeyRepeatsAfterHalfASecondThenAbout11TimesASecond) {
+TEST_F(SdlKeyboardTest, AHeldKeyRepeatsAfterHalfASecondThenAbout11TimesASecond) {
     const Press y{"y", SDL_SCANCODE_Y, SDLK_y, 0, "y", {}};
     press(y, 1'000'000);
     ASSERT_EQ(typed.size(), 1u);
@@ -121,12 +121,12 @@ TEST_F(KeyboardFeedTest, AHeldKeyRepeatsAfterHalfASecondThenAbout11TimesASecond)
     for (const Keystroke k : typed) EXPECT_EQ(k.charCode, 'y');
 
     release(y, 2'510'000);
-    EXPECT_EQ(feed.nextRepeatAt(), KeyboardFeed::kNoRepeat);
+    EXPECT_EQ(feed.nextRepeatAt(), SdlKeyboard::kNoRepeat);
     feed.repeatDue(9'000'000);
     EXPECT_EQ(typed.size(), 12u);
 }
 
-TEST_F(KeyboardFeedTest, TheLastKeyPressedRepeatsAndShiftDoesNotInterrupt) {
+TEST_F(SdlKeyboardTest, TheLastKeyPressedRepeatsAndShiftDoesNotInterrupt) {
     const Press left{"left", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, "", {}};
     const Press digit{"3", SDL_SCANCODE_3, SDLK_3, 0, "3", {}};
     press(left, 0);
@@ -144,7 +144,7 @@ TEST_F(KeyboardFeedTest, TheLastKeyPressedRepeatsAndShiftDoesNotInterrupt) {
     EXPECT_EQ(typed.size(), 3u);
 }
 
-TEST_F(KeyboardFeedTest, AStalledGameFindsNoMoreRepeatsThanTheBiosBufferHolds) {
+TEST_F(SdlKeyboardTest, AStalledGameFindsNoMoreRepeatsThanTheBiosBufferHolds) {
     const Press right{"right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, "", {}};
     press(right, 0);
     feed.repeatDue(60'000'000);

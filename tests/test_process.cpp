@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/version.h"
 #include "support/process_fixture.h"
 #include "support/trace_lines.h"
 
@@ -22,8 +23,8 @@ TEST_F(ProcessTest, HelpAndVersionGoToStandardOutput) {
         std::string out;
     } cases[] = {
         {{"--version"}, "kelvora " KELVORA_VERSION "\n"},
-        {{"--help"}, kHelpText},
-        {{"--headless", "--help"}, kHelpText},
+        {{"--help"}, helpText()},
+        {{"--headless", "--help"}, helpText()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

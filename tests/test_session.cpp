@@ -24,6 +24,7 @@
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
+#include "platform/version.h"
 #include "state/game_state.h"
 #include "support/keys.h"
 #include "support/temp_dir.h"

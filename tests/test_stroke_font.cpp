@@ -58,7 +58,7 @@ protected:
     static void useLabelSettings() {
         setCharHeight(0.1);
         setCharRatio(1.0);
-        setColor(Colour::cyan);
+        setColour(Colour::cyan);
     }
     // A fresh platform, which forgets the world settings too.
     void restart() {
@@ -126,7 +126,7 @@ TEST_F(WorldTest, AWindowWithoutAreaPaintsNothing) {
         startPlatform(host);
         initWorld();
         setWorldWindow(w.xmin, w.xmax, w.ymin, w.ymax);
-        setColor(Colour::white);
+        setColour(Colour::white);
         worldMoveTo(1.0, 1.0);
         drawStrokeText("H8", 2, -1);
         EXPECT_EQ(paintedBox(15).pixels, 0) << w.xmin << ".." << w.xmax << " by " << w.ymin << ".." << w.ymax;
@@ -190,7 +190,7 @@ TEST_F(StrokeTextTest, StrokesAreJoinedIntoUnbrokenLines) {
 
 TEST_F(StrokeTextTest, CapitalsFillTheCharacterHeightAndTheRatioWidensThem) {
     setCharHeight(1.0);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     draw("H", 1.0, 1.0);
     // The Simplex H: stems at x -7 and 7 of its cell -11..11, bar at y -2,
     // 11/21 of the height above the baseline.
@@ -205,7 +205,7 @@ TEST_F(StrokeTextTest, CapitalsFillTheCharacterHeightAndTheRatioWidensThem) {
     restart();
     setCharHeight(1.0);
     setCharRatio(2.0);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     draw("H", 1.0, 1.0);
     b = paintedBox(14);
     EXPECT_EQ(b.top, 149);
@@ -277,9 +277,9 @@ TEST_F(StrokeTextTest, OnlyTheFirstNCharactersAreDrawn) {
 }
 
 TEST_F(StrokeTextTest, StrokesTakeTheColourAndLeaveTheBackground) {
-    setColor(Colour::blue);
+    setColour(Colour::blue);
     fillRect(280, 330, 140, 180);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     draw("8", 3.0, 1.85);
     EXPECT_GT(countColour(280, 330, 140, 180, Colour::yellow), 20);
     EXPECT_EQ(countColour(280, 330, 140, 180, Colour::yellow) + countColour(280, 330, 140, 180, Colour::blue),

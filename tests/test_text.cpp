@@ -34,9 +34,9 @@ struct Snapshot {
 };
 
 TEST_F(TextTest, LettersOverABoxLeaveTheBoxShowingBetweenTheStrokes) {
-    setColor(Colour::blue);
+    setColour(Colour::blue);
     fillRect(0, 100, 0, 30);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     setTextCursor(1, 2);
     writeText("HI", 2);
 
@@ -70,7 +70,7 @@ TEST_F(TextTest, CellsStartAtEightTimesTheColumnAndFourteenTimesTheRow) {
     const Cell cells[] = {{0, 0}, {1, 2}, {12, 40}, {24, 79}};
     for (const Cell& c : cells) {
         startPlatform(host);
-        setColor(Colour::white);
+        setColour(Colour::white);
         setTextCursor(c.row, c.column);
         writeText("H", 1);
         const int left = 8 * c.column, top = 14 * c.row;
@@ -82,7 +82,7 @@ TEST_F(TextTest, CellsStartAtEightTimesTheColumnAndFourteenTimesTheRow) {
 }
 
 TEST_F(TextTest, TheCursorAdvancesOneCellPerCharacterAcrossCalls) {
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     setTextCursor(5, 10);
     writeText("AB", 2);
     writeText("CD", 2);
@@ -91,7 +91,7 @@ TEST_F(TextTest, TheCursorAdvancesOneCellPerCharacterAcrossCalls) {
     const Snapshot inTwoCalls;
 
     startPlatform(host);
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     setTextCursor(5, 10);
     writeText("ABCD", 4);
     EXPECT_TRUE(Snapshot() == inTwoCalls);
@@ -101,7 +101,7 @@ TEST_F(TextTest, TheCursorAdvancesOneCellPerCharacterAcrossCalls) {
 }
 
 TEST_F(TextTest, OnlyTheFirstNCharactersAreWritten) {
-    setColor(Colour::lightGreen);
+    setColour(Colour::lightGreen);
     setTextCursor(3, 0);
     writeText("HELLO", 2);
     EXPECT_EQ(countColour(0, 7, 42, 55, Colour::lightGreen), inkBits('H'));
@@ -116,7 +116,7 @@ TEST_F(TextTest, OnlyTheFirstNCharactersAreWritten) {
 }
 
 TEST_F(TextTest, CodesWithoutAGlyphDrawNothingButTakeTheirCell) {
-    setColor(Colour::lightRed);
+    setColour(Colour::lightRed);
     setTextCursor(0, 0);
     writeText("\x01\x7f\xe9H", 4);
     EXPECT_EQ(countColour(0, 23, 0, 13, Colour::lightRed), 0);
@@ -125,7 +125,7 @@ TEST_F(TextTest, CodesWithoutAGlyphDrawNothingButTakeTheirCell) {
 }
 
 TEST_F(TextTest, TextPastTheLastColumnIsCutOffNotWrapped) {
-    setColor(Colour::lightMagenta);
+    setColour(Colour::lightMagenta);
     setTextCursor(0, 79);
     writeText("HH", 2);
     EXPECT_EQ(countColour(632, 639, 0, 13, Colour::lightMagenta), inkBits('H'));

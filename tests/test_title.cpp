@@ -7,7 +7,7 @@
 #include "platform/random.h"
 #include "platform/random_state.h"
 #include "player/player.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
 #include "support/typing_host.h"
@@ -93,7 +93,7 @@ TEST(TitleCells, FollowTheGridOfTheBlockLetters) {
 }
 
 TEST_F(TitleTest, TheCellsLieOnTheStrokesAndCoverThem) {
-    setColor(Colour::red);
+    setColour(Colour::red);
     for (const TitleStroke& s : kTitleStrokes) fillRect(s.xmin, s.xmax, s.ymin, s.ymax);
     const int strokePixels = countColour(0, 639, 0, 349, Colour::red);
     int cellPixels = 0;

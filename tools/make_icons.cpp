@@ -16,6 +16,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/host/palette_rows.h"
 #include "platform/host/sdl/window_icon.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -39,7 +40,7 @@ void drawScene() {
     game.playerX = 10;  // the raised hands reach row 1, the feet row 22
     game.playerY = 5;
     drawPlayer(Pose::cheering1, Colour::white);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     drawGemAt(24, 15);
 }
 
@@ -57,7 +58,7 @@ Icon scaled(int size) {
             int colour = 0;
             for (int c = 1; c < 16; ++c)
                 if (count[c] > count[colour] || (colour == 0 && count[c] > 0)) colour = c;
-            icon[size_t(y) * size + x] = 0xFF000000u | kEgaPalette[colour];
+            icon[size_t(y) * size + x] = egaPaletteIn(kArgb).colour[colour];
         }
     return icon;
 }

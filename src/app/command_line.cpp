@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -7,39 +8,14 @@
 #include "app/messages.h"
 #include "app/usage_error.h"
 
-const char kHelpText[] =
+namespace {
+
+const char kHelpBeforeOptions[] =
     "Usage: kelvora [OPTION]...\n"
     "Play KELVORA in a window, or run it without one for tests and tools.\n"
-    "\n"
-    "  --keys FILE             play an input script (a recording) back: in the\n"
-    "                          window at the pace it was played\n"
-    "  --record FILE           write every keystroke the game gets to FILE, as an\n"
-    "                          input script that --keys plays back\n"
-    "  --headless              no window and no pauses: the game runs flat out\n"
-    "  --screenshot WHEN=FILE  save the screen as a PNG just before read WHEN, or\n"
-    "                          at the end of the run when WHEN is 'end'; may be\n"
-    "                          given more than once\n"
-    "  --trace FILE            write the game state at the end of every tick, one\n"
-    "                          JSON object per line\n"
-    "  --fullscreen            start in fullscreen\n"
-    "  --scale N               the window starts N times 640 x 480 (640 x 350\n"
-    "                          with --square-pixels), N from 1 to 16\n"
-    "  --square-pixels         show each screen pixel square instead of in the\n"
-    "                          4:3 shape of the monitors of the time\n"
-    "  --integer-scaling       enlarge by whole multiples only, sharp, with black\n"
-    "                          borders, instead of smoothed to fill the window\n"
-    "  --pause-when-inactive   the game also stands still while the window has\n"
-    "                          no focus (it always does while minimised)\n"
-    "  --renderer HOW          how the window gets its picture: 'software' (the\n"
-    "                          processor scales it into the window), 'gpu' (the\n"
-    "                          graphics card does) or 'auto' (the card unless its\n"
-    "                          driver draws in software itself; the default)\n"
-    "  --stats                 at the end, print on stderr the ticks run, their\n"
-    "                          mean and longest length, the pictures shown, how,\n"
-    "                          and the processor time used\n"
-    "  -h, --help              show this help and exit\n"
-    "  --version               show the version and exit\n"
-    "\n"
+    "\n";
+
+const char kHelpAfterOptions[] =
     "Keys in the game:\n"
     "  LEFT, RIGHT             walk; at a hallway's end beside an open car, step\n"
     "                          in; inside an open car, step out\n"
@@ -75,43 +51,11 @@ const char kHelpText[] =
     "with every output finished; a second one ends it at once.\n"
     "\n"
     "Exit status: 0 at a normal end, 1 when no display can be had or an output\n"
-    "file cannot be written, 2 for a bad command line or input script, 128+N\n"
-    "after signal N.\n";
-
-namespace {
-
-enum class Takes { nothing, file, screenshot, renderer, scale };
-
-struct KnownOption {
-    std::string_view name;
-    Takes takes;
-};
-
-constexpr KnownOption kOptions[] = {
-    {"--keys", Takes::file},
-    {"--record", Takes::file},
-    {"--trace", Takes::file},
-    {"--screenshot", Takes::screenshot},
-    {"--headless", Takes::nothing},
-    {"--help", Takes::nothing},
-    {"--version", Takes::nothing},
-    {"--renderer", Takes::renderer},
-    {"--stats", Takes::nothing},
-    {"--fullscreen", Takes::nothing},
-    {"--scale", Takes::scale},
-    {"--square-pixels", Takes::nothing},
-    {"--integer-scaling", Takes::nothing},
-    {"--pause-when-inactive", Takes::nothing},
-};
+    "file cannot be written, 2 for a bad command line or input script, 3 when a\n"
+    "replay diverged from its recording, 128+N after signal N.\n";
 
 // The largest whole multiple of the window's size: 10240 x 7680.
 constexpr int kLargestScale = 16;
-
-const KnownOption* findOption(std::string_view name) {
-    for (const KnownOption& o : kOptions)
-        if (o.name == name) return &o;
-    return nullptr;
-}
 
 ScreenshotRequest screenshot(std::string_view value) {
     const size_t eq = value.find('=');
@@ -154,76 +98,127 @@ void setOnce(std::optional<std::string>& slot, std::string_view option, std::str
     slot = std::move(value);
 }
 
+constexpr std::string_view kFile = " needs a file name";
+
+constexpr CommandLineOption kOptions[] = {
+    {"--keys", "", "FILE", kFile,
+     [](CommandLine& c, std::string v) { setOnce(c.options.keysPath, "--keys", std::move(v)); },
+     "play an input script (a recording) back: in the\n"
+     "window at the pace it was played"},
+    {"--record", "", "FILE", kFile,
+     [](CommandLine& c, std::string v) { setOnce(c.options.recordPath, "--record", std::move(v)); },
+     "write every keystroke the game gets to FILE, as an\n"
+     "input script that --keys plays back"},
+    {"--headless", "", "", "", [](CommandLine& c, std::string) { c.options.headless = true; },
+     "no window and no pauses: the game runs flat out"},
+    {"--screenshot", "", "WHEN=FILE", " needs WHEN=FILE",
+     [](CommandLine& c, std::string v) { c.options.screenshots.push_back(screenshot(v)); },
+     "save the screen as a PNG just before read WHEN, or\n"
+     "at the end of the run when WHEN is 'end'; may be\n"
+     "given more than once"},
+    {"--trace", "", "FILE", kFile,
+     [](CommandLine& c, std::string v) { setOnce(c.options.tracePath, "--trace", std::move(v)); },
+     "write the game state at the end of every tick, one\n"
+     "JSON object per line"},
+    {"--fullscreen", "", "", "", [](CommandLine& c, std::string) { c.options.window.fullscreen = true; },
+     "start in fullscreen"},
+    {"--scale", "", "N", " needs a whole number",
+     [](CommandLine& c, std::string v) { c.options.window.scale = scale(v); },
+     "the window starts N times 640 x 480 (640 x 350\n"
+     "with --square-pixels), N from 1 to 16"},
+    {"--square-pixels", "", "", "", [](CommandLine& c, std::string) { c.options.window.shape = PixelShape::square; },
+     "show each screen pixel square instead of in the\n"
+     "4:3 shape of the monitors of the time"},
+    {"--integer-scaling", "", "", "", [](CommandLine& c, std::string) { c.options.window.integerScaling = true; },
+     "enlarge by whole multiples only, sharp, with black\n"
+     "borders, instead of smoothed to fill the window"},
+    {"--pause-when-inactive", "", "", "",
+     [](CommandLine& c, std::string) { c.options.window.pauseWhenInactive = true; },
+     "the game also stands still while the window has\n"
+     "no focus (it always does while minimised)"},
+    {"--renderer", "", "HOW", " needs auto, gpu or software",
+     [](CommandLine& c, std::string v) { c.options.window.renderer = renderer(v); },
+     "how the window gets its picture: 'software' (the\n"
+     "processor scales it into the window), 'gpu' (the\n"
+     "graphics card does) or 'auto' (the card unless its\n"
+     "driver draws in software itself; the default)"},
+    {"--stats", "", "", "", [](CommandLine& c, std::string) { c.options.stats = true; },
+     "at the end, print on stderr the ticks run, their\n"
+     "mean and longest length, the pictures shown, how,\n"
+     "and the processor time used"},
+    {"--help", "-h", "", "", [](CommandLine& c, std::string) { c.action = Action::showHelp; },
+     "show this help and exit"},
+    {"--version", "", "", "", [](CommandLine& c, std::string) { c.action = Action::showVersion; },
+     "show the version and exit"},
+};
+
+const CommandLineOption* findOption(std::string_view name) {
+    for (const CommandLineOption& o : kOptions)
+        if (o.name == name || (!o.shortName.empty() && o.shortName == name)) return &o;
+    return nullptr;
+}
+
+// "  --name ARG" and the help's first line at column 26, the rest beneath it.
+std::string optionLines() {
+    constexpr size_t kHelpColumn = 26;
+    std::string out;
+    for (const CommandLineOption& o : kOptions) {
+        std::string term = "  ";
+        if (!o.shortName.empty()) term.append(o.shortName).append(", ");
+        term.append(o.name);
+        if (!o.argument.empty()) term.append(" ").append(o.argument);
+        term.resize(std::max(term.size() + 2, kHelpColumn), ' ');
+        const std::string_view help = o.help;
+        for (size_t start = 0;;) {
+            const size_t end = help.find('\n', start);
+            if (start == 0)
+                out.append(term);
+            else
+                out.append(kHelpColumn, ' ');
+            out.append(help.substr(start, end - start)).append("\n");
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::span<const CommandLineOption> commandLineOptions() { return kOptions; }
+
+const std::string& helpText() {
+    static const std::string text =
+        std::string(kHelpBeforeOptions).append(optionLines()).append("\n").append(kHelpAfterOptions);
+    return text;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine out;
-    Options& o = out.options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i] == "-h" ? std::string_view("--help") : std::string_view(args[i]);
-        if (!arg.starts_with("--")) throw UsageError("unexpected argument " + quoted(arg));
+        const std::string_view arg = args[i];
+        const bool isShort = findOption(arg) && !arg.starts_with("--");
+        if (!arg.starts_with("--") && !isShort) throw UsageError("unexpected argument " + quoted(arg));
 
         // --name VALUE or --name=VALUE
-        const size_t eq = arg.find('=');
-        const std::string_view name = arg.substr(0, eq);
-        const KnownOption* known = findOption(name);
-        if (!known) throw UsageError("unknown option " + quoted(name) + " (kelvora --help lists the options)");
+        const size_t eq = isShort ? std::string_view::npos : arg.find('=');
+        const CommandLineOption* option = findOption(arg.substr(0, eq));
+        if (!option)
+            throw UsageError("unknown option " + quoted(arg.substr(0, eq)) + " (kelvora --help lists the options)");
+        const std::string name(option->name);
 
         std::string value;
-        if (known->takes == Takes::nothing) {
-            if (eq != std::string_view::npos) throw UsageError(std::string(name) + " takes no value");
+        if (option->argument.empty()) {
+            if (eq != std::string_view::npos) throw UsageError(name + " takes no value");
         } else {
-            constexpr std::pair<Takes, std::string_view> kNeeds[] = {
-                {Takes::file, " needs a file name"},
-                {Takes::screenshot, " needs WHEN=FILE"},
-                {Takes::renderer, " needs auto, gpu or software"},
-                {Takes::scale, " needs a whole number"},
-            };
-            std::string_view what;
-            for (const auto& [takes, needs] : kNeeds)
-                if (takes == known->takes) what = needs;
-            if (eq != std::string_view::npos) {
+            if (eq != std::string_view::npos)
                 value = arg.substr(eq + 1);
-            } else if (i + 1 < args.size() && !std::string_view(args[i + 1]).starts_with("--")) {
+            else if (i + 1 < args.size() && !std::string_view(args[i + 1]).starts_with("--"))
                 value = args[++i];
-            } else {
-                throw UsageError(std::string(name) + std::string(what));
-            }
-            if (value.empty()) throw UsageError(std::string(name) + std::string(what));
+            if (value.empty()) throw UsageError(name + std::string(option->needs));
         }
-
-        if (name == "--help") {
-            out.action = Action::showHelp;
-            return out;
-        }
-        if (name == "--version") {
-            out.action = Action::showVersion;
-            return out;
-        }
-        if (name == "--headless")
-            o.headless = true;
-        else if (name == "--keys")
-            setOnce(o.keysPath, name, std::move(value));
-        else if (name == "--record")
-            setOnce(o.recordPath, name, std::move(value));
-        else if (name == "--trace")
-            setOnce(o.tracePath, name, std::move(value));
-        else if (name == "--screenshot")
-            o.screenshots.push_back(screenshot(value));
-        else if (name == "--renderer")
-            o.window.renderer = renderer(value);
-        else if (name == "--stats")
-            o.stats = true;
-        else if (name == "--fullscreen")
-            o.window.fullscreen = true;
-        else if (name == "--scale")
-            o.window.scale = scale(value);
-        else if (name == "--square-pixels")
-            o.window.shape = PixelShape::square;
-        else if (name == "--integer-scaling")
-            o.window.integerScaling = true;
-        else if (name == "--pause-when-inactive")
-            o.window.pauseWhenInactive = true;
+        option->set(out, std::move(value));
+        if (out.action != Action::run) return out;
     }
     return out;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/window_options.h"
@@ -30,8 +32,23 @@ struct CommandLine {
     Options options;
 };
 
+// One option, written once: the parser, --help (and so the manual page) and
+// the README's table of options are all this table's.
+struct CommandLineOption {
+    std::string_view name;       // "--keys"
+    std::string_view shortName;  // "-h", or empty
+    std::string_view argument;   // "FILE", or empty for an option that takes none
+    std::string_view needs;      // what the refusal of a missing argument says it needs
+    void (*set)(CommandLine& into, std::string value);
+    std::string_view help;  // lines of at most 52 characters, parted by '\n'
+};
+
+std::span<const CommandLineOption> commandLineOptions();
+
 // The arguments after the program name. Throws UsageError with a one-line
 // message; --help and --version win over whatever follows them.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
-extern const char kHelpText[];
+// What kelvora --help prints: the usage, every option, the keys, scripts,
+// outputs, signals and exit status.
+const std::string& helpText();

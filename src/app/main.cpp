@@ -13,6 +13,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     try {
         const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (command.action == Action::showHelp) {
-            std::fputs(kHelpText, stdout);
+            std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (command.action == Action::showVersion) {

@@ -5,6 +5,7 @@
 
 #include "app/key_names.h"
 #include "app/messages.h"
+#include "platform/version.h"
 
 void Recorder::begin() {
     file_.writeLine("# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE");

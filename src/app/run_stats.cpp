@@ -3,17 +3,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
+#include "platform/host/steady_clock.h"
 #include "platform/virtual_clock.h"
 
 namespace {
-
-int64_t nowMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // User and system time of the whole process, every thread's.
 double processorSeconds() {
@@ -25,10 +20,10 @@ double processorSeconds() {
 
 }  // namespace
 
-RunStats::RunStats() : startedAt_(nowMicros()) {}
+RunStats::RunStats() : startedAt_(steadyMicros()) {}
 
 void RunStats::tickEnded(int gameNumber) {
-    const int64_t now = nowMicros(), gameTime = virtualMicros();
+    const int64_t now = steadyMicros(), gameTime = virtualMicros();
     ++ticks_;
     // A game's first tick follows its instructions, and a tick with a prompt
     // in it waited for the player: neither says how long a tick of play takes.
@@ -46,7 +41,7 @@ void RunStats::tickEnded(int gameNumber) {
 }
 
 std::string RunStats::summary(const HostReport& host) const {
-    const double wall = double(nowMicros() - startedAt_) / 1e6, cpu = processorSeconds();
+    const double wall = double(steadyMicros() - startedAt_) / 1e6, cpu = processorSeconds();
     const auto perTick = [this](int64_t micros) {
         return timedTicks_ ? double(micros) / double(timedTicks_) / 1000 : 0;
     };

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "app/messages.h"
 #include "app/png_writer.h"
 #include "platform/graphics.h"
+#include "platform/host/steady_clock.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
@@ -21,11 +21,6 @@ namespace {
 constexpr long kCheckEvery = 1000;
 // A wait of a hand-written script, with no WAIT line, in the window.
 constexpr int64_t kUnnotedWaitMillis = 1000;
-
-int64_t realMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -124,7 +119,7 @@ void SessionHost::awaitKeystroke(long read) {
         if (!feed_->feedNext()) throw ProcessEnd{0};
     } else {
         waitingRead_ = read;
-        waitStartedAt_ = realMicros();
+        waitStartedAt_ = steadyMicros();
         inner_.awaitKeystroke(read);
         noteWait();
     }
@@ -150,7 +145,7 @@ void SessionHost::holdRecordedWait(long read) {
     const auto noted = waits.find(read);
     const int64_t millis = noted != waits.end() ? noted->second : waits.empty() ? kUnnotedWaitMillis : 0;
     waitingRead_ = read;
-    waitStartedAt_ = realMicros();
+    waitStartedAt_ = steadyMicros();
     inner_.holdWait(read, 1000 * millis);
     noteWait();  // a recording of the replay holds the waits the replay held
 }
@@ -164,7 +159,7 @@ RunDigest SessionHost::checkDigest() { return RunDigester{}.digest(); }
 // nobody watches never waits that long.
 void SessionHost::noteWait() {
     if (!waitingRead_) return;
-    const int64_t millis = (realMicros() - waitStartedAt_ + 500) / 1000;
+    const int64_t millis = (steadyMicros() - waitStartedAt_ + 500) / 1000;
     if (recorder_ && millis > 0) recorder_->wait(*waitingRead_, millis);
     waitingRead_.reset();
 }

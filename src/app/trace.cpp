@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "app/field_count.h"
+
 namespace {
 
 class JsonObject {
@@ -89,6 +91,10 @@ const Field<GameState> kGameFields[] = {
 };
 
 #undef FIELD
+
+// A field added to the state and left out of the trace fails here.
+static_assert(std::size(kCarFields) == kFieldCount<Car>, "a field of Car has no entry in the trace");
+static_assert(std::size(kGameFields) == kFieldCount<GameState>, "a field of GameState has no entry in the trace");
 
 template <typename Type, size_t N>
 void writeFields(JsonObject& object, const Field<Type> (&fields)[N], const Type& s) {

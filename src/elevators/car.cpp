@@ -7,37 +7,36 @@
 
 namespace {
 
-using i16 = int16_t;
-
-constexpr i16 kTravelSteps = 50;   // one pixel a tick, one floor
-constexpr i16 kLastHoldStep = 65;  // the doors start closing after this step
+constexpr int16_t kTravelSteps = 50;   // one pixel a tick, one floor
+constexpr int16_t kLastHoldStep = 65;  // the doors start closing after this step
 // The doors open a column a side a step until only their outer edges stand.
-constexpr i16 kOpenWidth = kDoorHalfWidth;
+constexpr int16_t kOpenWidth = kDoorHalfWidth;
 
 // The two wall pixels of a row.
 void carWalls(const Shaft& shaft, int y) {
-    plotPoint(wallLeft(shaft), static_cast<i16>(y));
-    plotPoint(wallRight(shaft), static_cast<i16>(y));
+    plotPoint(wallLeft(shaft), static_cast<int16_t>(y));
+    plotPoint(wallRight(shaft), static_cast<int16_t>(y));
 }
 
 // A door edge: one column of the landing doors' height.
 void doorColumn(int x, int y0) {
-    drawLine(static_cast<i16>(x), static_cast<i16>(y0 + 9), static_cast<i16>(x), static_cast<i16>(y0 + 46));
+    drawLine(static_cast<int16_t>(x), static_cast<int16_t>(y0 + 9), static_cast<int16_t>(x),
+             static_cast<int16_t>(y0 + 46));
 }
 
 // The end of a floor of travel: the car and whoever rides it are one floor on.
 void arrive(const Shaft& shaft, Car& car, int16_t Car::*moving, int dir) {
     car.step = 1;
     car.*moving = 0;
-    car.floor = static_cast<i16>(car.floor + dir);
+    car.floor = static_cast<int16_t>(car.floor + dir);
     car.ready = 1;
     if (game.*shaft.car.playerRides == 1) {
-        game.playerFloor = static_cast<i16>(game.playerFloor + dir);
-        game.playerY = static_cast<i16>(game.playerY + kStoreyHeight * dir);
+        game.playerFloor = static_cast<int16_t>(game.playerFloor + dir);
+        game.playerY = static_cast<int16_t>(game.playerY + kStoreyHeight * dir);
     }
     if (game.*shaft.car.guardRides == 1) {
-        game.guardFloor = static_cast<i16>(game.guardFloor + dir);
-        game.guardY = static_cast<i16>(game.guardY + kStoreyHeight * dir);
+        game.guardFloor = static_cast<int16_t>(game.guardFloor + dir);
+        game.guardY = static_cast<int16_t>(game.guardY + kStoreyHeight * dir);
     }
 }
 
@@ -49,7 +48,7 @@ void travelUpStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
     const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(Colour::black);
+    setColour(Colour::black);
     if (s == 1)
         drawCarRow(shaft, y0 + 48);
     else if (s <= 41)
@@ -57,7 +56,7 @@ void travelUpStep(const Shaft& shaft) {
     else if (s <= 49)
         drawCarRow(shaft, y0 + 49 - s);
 
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     if (s <= 4)
         drawCarRow(shaft, y0 + 4 - s);
     else if (s == 6)
@@ -67,7 +66,7 @@ void travelUpStep(const Shaft& shaft) {
     else if (s >= 47)
         drawCarRow(shaft, y0 + 4 - s);
 
-    car.step = static_cast<i16>(s + 1);
+    car.step = static_cast<int16_t>(s + 1);
     if (car.step > kTravelSteps) arrive(shaft, car, &Car::movingUp, -1);
 }
 
@@ -75,7 +74,7 @@ void travelDownStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
     const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(Colour::black);
+    setColour(Colour::black);
     if (s <= 4)
         drawCarRow(shaft, y0 + 3 + s);
     else if (s <= 44)
@@ -85,7 +84,7 @@ void travelDownStep(const Shaft& shaft) {
     else if (s >= 47)
         drawCarRow(shaft, y0 + 3 + s);
 
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     if (s >= 2 && s <= 9)
         drawCarRow(shaft, y0 + 48 + s);
     else if (s >= 10 && s <= 49)
@@ -93,7 +92,7 @@ void travelDownStep(const Shaft& shaft) {
     else if (s == 50)
         drawCarRow(shaft, y0 + 98);
 
-    car.step = static_cast<i16>(s + 1);
+    car.step = static_cast<int16_t>(s + 1);
     if (car.step > kTravelSteps) arrive(shaft, car, &Car::movingDown, +1);
 }
 
@@ -102,7 +101,7 @@ void doorsOpenStep(const Shaft& shaft) {
     const int y0 = floorY(car.floor), s = car.step;
 
     if (s > 4 && game.*shaft.car.playerRides == 1) drawPlayer(Pose::standing, game.playerColor);
-    setColor(Colour::black);
+    setColour(Colour::black);
     if (s < kOpenWidth) {
         doorColumn(shaft.doorX + s, y0);
         doorColumn(shaft.doorX - s, y0);
@@ -119,13 +118,13 @@ void doorsCloseStep(const Shaft& shaft) {
     Car& car = carOf(shaft);
     const int y0 = floorY(car.floor), s = car.step;
 
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     doorColumn(shaft.doorX + s, y0);
     doorColumn(shaft.doorX - s, y0);
-    car.step = static_cast<i16>(s - 1);
+    car.step = static_cast<int16_t>(s - 1);
     if (car.step >= 1) return;
 
-    setColor(Colour::black);
+    setColour(Colour::black);
     doorColumn(shaft.doorX, y0);
     car.step = 1;
     car.doorsClosing = 0;
@@ -146,6 +145,6 @@ void doorsCloseStep(const Shaft& shaft) {
     }
 }
 
-int16_t doorsWiderThan(const Car& car, int16_t n) {
-    return ((car.doorsOpen == 1 && car.step > n) || (car.doorsClosing == 1 && car.step > n)) ? 1 : 0;
+bool doorsWiderThan(const Car& car, int16_t n) {
+    return (car.doorsOpen == 1 && car.step > n) || (car.doorsClosing == 1 && car.step > n);
 }

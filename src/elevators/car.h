@@ -13,4 +13,4 @@ void doorsOpenStep(const Shaft& shaft);
 void doorsCloseStep(const Shaft& shaft);
 
 // The doors are opening, held or closing with step above n.
-int16_t doorsWiderThan(const Car& car, int16_t n);
+bool doorsWiderThan(const Car& car, int16_t n);

@@ -9,19 +9,17 @@
 
 namespace {
 
-using i16 = int16_t;
-
 // A direction of service and everything that turns with it. `towardTop` is
 // +1 for up: floor numbers grow that way while floor indices shrink.
 struct Heading {
     int towardTop;
-    i16 Car::*flag;
-    i16 Car::*moving;
-    int hallCall;  // the hall call a car heading this way serves
-    i16 endFloor;  // the floor index where this heading must turn
-    i16 lanternColour;
-    void (*drawLantern)(const Shaft&, i16 colour, i16 floor);
-    i16 GameState::*extremeCall;  // the farthest hall call of this heading: lowest UP, highest DOWN
+    int16_t Car::*flag;
+    int16_t Car::*moving;
+    int hallCall;      // the hall call a car heading this way serves
+    int16_t endFloor;  // the floor index where this heading must turn
+    int16_t lanternColour;
+    void (*drawLantern)(const Shaft&, int16_t colour, int16_t floor);
+    int16_t GameState::*extremeCall;  // the farthest hall call of this heading: lowest UP, highest DOWN
 };
 
 constexpr Heading kUp{.towardTop = +1,
@@ -52,8 +50,8 @@ void setHeading(Car& car, const Heading& h) {
 // through the shared scanFloor; true on the first flag set in the column.
 bool scanToward(const Car& car, const Heading& h, int column) {
     const int step = -h.towardTop;  // floor indices run against floor numbers
-    for (game.scanFloor = static_cast<i16>(car.floor + step); game.scanFloor > -1 && game.scanFloor < 7;
-         game.scanFloor = static_cast<i16>(game.scanFloor + step))
+    for (game.scanFloor = static_cast<int16_t>(car.floor + step); game.scanFloor > -1 && game.scanFloor < 7;
+         game.scanFloor = static_cast<int16_t>(game.scanFloor + step))
         if (game.callTable[callRow(game.scanFloor)][column] == 1) return true;
     return false;
 }
@@ -70,7 +68,7 @@ void goTurning(Car& car, const Heading& h) {
 
 void openHere(Car& car) {
     car.doorsOpen = 1;
-    car.step = static_cast<i16>(car.step - 1);
+    car.step = static_cast<int16_t>(car.step - 1);
 }
 
 // The lantern shows the heading the car leaves with: at the end of the shaft

@@ -9,30 +9,28 @@
 #include "scene/figures.h"
 #include "scene/lamps.h"
 #include "scene/shaft.h"
-#include "state/game_end_offer.h"
+#include "screens/game_end.h"
 #include "state/game_state.h"
 
 namespace {
 
-using i16 = int16_t;
-
-constexpr i16 kPanelX = 320;
-constexpr i16 kCaptureReach = 100;
-constexpr i16 kBoardWider = 4, kZapWider = 10;
+constexpr int16_t kPanelX = 320;
+constexpr int16_t kCaptureReach = 100;
+constexpr int16_t kBoardWider = 4, kZapWider = 10;
 
 // The figure standing at a landing, in the current colour.
 void eraseGuardAtLanding(const Shaft& s) {
-    fillRect(static_cast<i16>(s.landing - 2), static_cast<i16>(s.landing + 3), static_cast<i16>(game.guardY - 9),
-             static_cast<i16>(game.guardY + 10));
+    fillRect(static_cast<int16_t>(s.landing - 2), static_cast<int16_t>(s.landing + 3),
+             static_cast<int16_t>(game.guardY - 9), static_cast<int16_t>(game.guardY + 10));
 }
 
 // A way to another floor: the hall call for it, the floor that has no such
 // button, and the heading of a car that serves it.
 struct Way {
     int hallCall;
-    i16 noButtonOn;
-    void (*drawLamp)(i16 colour, i16 floor);
-    i16 Car::*heading;
+    int16_t noButtonOn;
+    void (*drawLamp)(int16_t colour, int16_t floor);
+    int16_t Car::*heading;
 };
 constexpr Way kDown{downCall, kBottomFloor, drawDownCallLamp, &Car::headingDown};
 constexpr Way kUp{upCall, kTopFloor, drawUpCallLamp, &Car::headingUp};
@@ -40,7 +38,7 @@ constexpr Way kUp{upCall, kTopFloor, drawUpCallLamp, &Car::headingUp};
 // Standing at the centre panel the guard presses its way's button, unless
 // the call is already pending.
 void press(const Way& way) {
-    const i16 gf = game.guardFloor;
+    const int16_t gf = game.guardFloor;
     if (game.guardX != kPanelX || gf == way.noButtonOn) return;
     auto& flag = game.callTable[callRow(gf)][way.hallCall];
     if (flag != 0) return;
@@ -51,12 +49,12 @@ void press(const Way& way) {
 
 void guardBoard(const Shaft& s) {
     game.*s.guard.boardTurnX = s.landing;
-    if (doorsWiderThan(carOf(s), kBoardWider) != 1 || game.guardX != s.landing) return;
-    setColor(Colour::black);
+    if (!doorsWiderThan(carOf(s), kBoardWider) || game.guardX != s.landing) return;
+    setColour(Colour::black);
     eraseGuardAtLanding(s);
     game.guardWalkingLeft = game.guardWalkingRight = 0;
     game.guardX = s.doorX;
-    game.guardY = static_cast<i16>(floorY(game.guardFloor) + 34);
+    game.guardY = static_cast<int16_t>(floorY(game.guardFloor) + 34);
     game.*s.car.guardRides = 1;
     drawGuard(Colour::lightGreen);
 }
@@ -84,15 +82,15 @@ void blinkLamp() {
     if (game.guardBlinkCount % 10 == 0) {
         game.guardBlinkCount = 0;
         // Red and dark on the player's floor, green and dark elsewhere.
-        const i16 lit = game.guardFloor == game.playerFloor ? Colour::lightRed : Colour::lightGreen;
+        const int16_t lit = game.guardFloor == game.playerFloor ? Colour::lightRed : Colour::lightGreen;
         game.guardLampColor = game.guardLampColor == lit ? Colour::darkGrey : lit;
     }
     ++game.guardBlinkCount;
 }
 
 void capture() {
-    setColor(Colour::lightRed);
-    drawLine(game.guardX, static_cast<i16>(game.guardY - 3), game.playerX, static_cast<i16>(game.guardY - 3));
+    setColour(Colour::lightRed);
+    drawLine(game.guardX, static_cast<int16_t>(game.guardY - 3), game.playerX, static_cast<int16_t>(game.guardY - 3));
     delayMs(1000);
     losePrompt();
 }
@@ -100,7 +98,7 @@ void capture() {
 // The player's car stands at the guard's floor or is one floor away and
 // coming toward it.
 bool arrivingHere(const Car& car) {
-    const i16 pf = game.playerFloor, gf = game.guardFloor;
+    const int16_t pf = game.playerFloor, gf = game.guardFloor;
     return pf == gf || (car.movingDown == 1 && pf + 1 == gf) || (car.movingUp == 1 && gf + 1 == pf);
 }
 
@@ -110,7 +108,7 @@ void approach(const Shaft& s) {
     press(kDown);
     press(kUp);
     game.*s.guard.boardTurnX = s.landing;
-    if (doorsWiderThan(carOf(s), kZapWider) == 1 && game.guardX == s.landing) zapPlayerInCar(s);
+    if (doorsWiderThan(carOf(s), kZapWider) && game.guardX == s.landing) zapPlayerInCar(s);
 }
 
 void onFoot() {
@@ -130,20 +128,21 @@ void onFoot() {
 }
 
 // Waiting past a turn point, the guard turns on one draw in ten.
-void waitForTurn(i16 GameState::*turnTo, i16 GameState::*stopping, i16 GameState::*newTurnX, i16 base, int sign) {
+void waitForTurn(int16_t GameState::*turnTo, int16_t GameState::*stopping, int16_t GameState::*newTurnX, int16_t base,
+                 int sign) {
     if (randomNumber() % 10 == 0) {
         game.*stopping = 0;
         game.*turnTo = 1;
-        game.*newTurnX = static_cast<i16>(base + sign * (randomNumber() % 50));
+        game.*newTurnX = static_cast<int16_t>(base + sign * (randomNumber() % 50));
     }
     drawGuard(game.guardLampColor);
 }
 
-void stepGuard(i16 dx) {
-    setColor(Colour::black);
-    game.guardX = static_cast<i16>(game.guardX + dx);
-    fillRect(static_cast<i16>(game.guardX - 4), static_cast<i16>(game.guardX + 4), static_cast<i16>(game.guardY - 9),
-             static_cast<i16>(game.guardY + 10));
+void stepGuard(int16_t dx) {
+    setColour(Colour::black);
+    game.guardX = static_cast<int16_t>(game.guardX + dx);
+    fillRect(static_cast<int16_t>(game.guardX - 4), static_cast<int16_t>(game.guardX + 4),
+             static_cast<int16_t>(game.guardY - 9), static_cast<int16_t>(game.guardY + 10));
     drawGuard(game.guardLampColor);
 }
 
@@ -187,12 +186,12 @@ void placeGuard() {
     bool carRules = true, distanceRule = true;
     if (!anyFloorFits(carRules, distanceRule)) carRules = false;
     if (!anyFloorFits(carRules, distanceRule)) distanceRule = false;
-    i16 f;
+    int16_t f;
     do {
-        f = static_cast<i16>(randomNumber() % 7);
+        f = static_cast<int16_t>(randomNumber() % 7);
     } while (!fits(f, carRules, distanceRule));
     game.guardX = 200;
-    game.guardY = static_cast<i16>(floorY(f) + 37);
+    game.guardY = static_cast<int16_t>(floorY(f) + 37);
     game.guardFloor = f;
     drawGuard(Colour::lightGreen);
 }
@@ -206,12 +205,12 @@ void guardTick() {
 }
 
 void zapPlayerInCar(const Shaft& s) {
-    setColor(Colour::black);
+    setColour(Colour::black);
     eraseGuardAtLanding(s);
-    setColor(Colour::lightRed);
+    setColour(Colour::lightRed);
     fillLandingDoors(s, game.guardFloor);
     delayMs(1000);
-    setColor(Colour::black);
+    setColour(Colour::black);
     fillLandingDoors(s, game.guardFloor);
     losePrompt();
 }

@@ -10,10 +10,8 @@
 
 namespace {
 
-using i16 = int16_t;
-
-constexpr i16 kLeaveWider = 10;
-constexpr i16 kCabinFigure = 2;  // half the width erased of the figure in a car
+constexpr int16_t kLeaveWider = 10;
+constexpr int16_t kCarFigure = 2;  // half the width erased of the figure in a car
 
 bool between(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -23,7 +21,7 @@ void requestFloor(const Shaft& s, int k) {
     auto& flag = game.callTable[callRow(k)][s.car.requestColumn];
     if (flag != 0) return;
     flag = 1;
-    drawRequestLamp(s, Colour::yellow, static_cast<i16>(k));
+    drawRequestLamp(s, Colour::yellow, static_cast<int16_t>(k));
 }
 
 // The topmost and bottom-most floor index requested in the guard's car; 7,
@@ -39,7 +37,7 @@ void towardWalkingPlayer(const Shaft& s, const Car& own) {
     if (std::abs(pf - gf) <= 1 || noRequest(s)) {
         if ((own.headingUp == 1 && pf <= gf) || (own.headingDown == 1 && pf >= gf)) requestFloor(s, pf);
     }
-    if (pf == gf && doorsWiderThan(own, kLeaveWider) == 1) guardLeaveCar(s);
+    if (pf == gf && doorsWiderThan(own, kLeaveWider)) guardLeaveCar(s);
 }
 
 // The player rides the other car: head where that car is going, and step
@@ -60,7 +58,7 @@ void towardRidingPlayer(const Shaft& s, const Car& own, const Car& other) {
         requestFloor(s, kTopFloor);  // nothing asked yet: all the way up toward it
     }
 
-    if (doorsWiderThan(own, kLeaveWider) != 1) return;
+    if (!doorsWiderThan(own, kLeaveWider)) return;
     const int top = topRequest(s), bottom = bottomRequest(s);
     // Step out to meet the player when the other car climbs toward this floor
     // from one to three floors below, or comes down to it from one to three
@@ -94,11 +92,11 @@ void guardRide(const Shaft& s) {
 
 void guardLeaveCar(const Shaft& s) {
     game.*s.car.guardRides = 0;
-    setColor(Colour::black);
-    fillRect(static_cast<i16>(s.doorX - kCabinFigure), static_cast<i16>(s.doorX + kCabinFigure),
-             static_cast<i16>(game.guardY - 9), static_cast<i16>(game.guardY + 10));
+    setColour(Colour::black);
+    fillRect(static_cast<int16_t>(s.doorX - kCarFigure), static_cast<int16_t>(s.doorX + kCarFigure),
+             static_cast<int16_t>(game.guardY - 9), static_cast<int16_t>(game.guardY + 10));
     game.*s.guard.leaveWalking = 1;
     game.*s.guard.leaveTurnX = otherShaft(s).landing;
     game.guardX = s.landing;
-    game.guardY = static_cast<i16>(game.guardY + 3);
+    game.guardY = static_cast<int16_t>(game.guardY + 3);
 }

@@ -37,7 +37,7 @@ void putPixel(int x, int y, uint8_t colour) {
     }
 }
 
-void noteDrawing() {
+void advanceClockForDrawing() {
     ++theScreen.changes;
     // Counted before the clock moves: a replay may end the run right there.
     const long pixels = pixelsSinceLastCall;
@@ -57,11 +57,11 @@ void setMode(int16_t mode) {
     theState.mode = mode;
     std::memset(theScreen.pixel, 0, sizeof theScreen.pixel);
     std::memset(theScreen.rowWritten, true, sizeof theScreen.rowWritten);
-    noteDrawing();
+    advanceClockForDrawing();
     host().modeChanged(mode);
 }
 
-void setColor(int16_t colour) { theState.colour = static_cast<uint8_t>(colour & 15); }
+void setColour(int16_t colour) { theState.colour = static_cast<uint8_t>(colour & 15); }
 
 void moveTo(int16_t x, int16_t y) {
     theState.x = x;
@@ -70,7 +70,7 @@ void moveTo(int16_t x, int16_t y) {
 
 void plotPoint(int16_t x, int16_t y) {
     putPixel(x, y, theState.colour);
-    noteDrawing();
+    advanceClockForDrawing();
 }
 
 void rasterLine(int x0, int y0, int x1, int y1, uint8_t colour) {
@@ -97,7 +97,7 @@ void lineTo(int16_t x, int16_t y) {
     rasterLine(theState.x, theState.y, x, y, theState.colour);
     theState.x = x;
     theState.y = y;
-    noteDrawing();
+    advanceClockForDrawing();
 }
 
 void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
@@ -109,7 +109,7 @@ void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
         theScreen.rowWritten[y] = true;
     }
     pixelsSinceLastCall += long(x1 - x0 + 1) * (y1 - y0 + 1);
-    noteDrawing();
+    advanceClockForDrawing();
 }
 
 void drawEllipse(int16_t rx, int16_t ry) {
@@ -147,5 +147,5 @@ void drawEllipse(int16_t rx, int16_t ry) {
         }
         --py;
     }
-    noteDrawing();
+    advanceClockForDrawing();
 }

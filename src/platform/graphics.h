@@ -14,7 +14,7 @@ int16_t testMode(int16_t mode, int16_t pages);
 void setMode(int16_t mode);
 
 // Pixels.
-void setColor(int16_t colour);
+void setColour(int16_t colour);
 void moveTo(int16_t x, int16_t y);
 void lineTo(int16_t x, int16_t y);
 // A line from one point to another, the pen left at its end.

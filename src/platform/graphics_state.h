@@ -24,8 +24,10 @@ GraphicsState& graphicsState();
 void putPixel(int x, int y, uint8_t colour);
 // A line in screen pixels, both ends included, clipped; moves nothing.
 void rasterLine(int x0, int y0, int x1, int y1, uint8_t colour);
-// One pixel-painting call has happened (for the presenter and the cost model).
-void noteDrawing();
+// One pixel-painting call has happened: the screen counts a change and virtual
+// time moves on by the call's modelled cost, which may fire the host's frame
+// alarm (a picture shown inside a loop that only draws) or end a replay there.
+void advanceClockForDrawing();
 // World point to screen pixel, with the kit's rounding.
 int worldToScreenX(double x);
 int worldToScreenY(double y);

@@ -30,5 +30,5 @@ void writeText(const char* text, int16_t n) {
         }
         ++s.textColumn;
     }
-    if (painted) noteDrawing();
+    if (painted) advanceClockForDrawing();
 }

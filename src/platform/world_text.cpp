@@ -99,5 +99,5 @@ void drawStrokeText(const char* text, int16_t n, int16_t /*justify*/) {
         }
         w.x += (g.right - g.left) * scaleX;
     }
-    if (painted) noteDrawing();
+    if (painted) advanceClockForDrawing();
 }

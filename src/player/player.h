@@ -1,10 +1,8 @@
-// The player's figure and the keyboard commands of play.
+// The player's place at the start of a game and the keyboard commands of
+// play; the shell calls them.
 #pragma once
 
 #include <cstdint>
 
 void placePlayer();
-void stepPlayerLeft();
-void stepPlayerRight();
-void erasePlayer(int16_t halfWidth);
 void playerTick();

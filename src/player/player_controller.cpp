@@ -5,17 +5,15 @@
 #include "scene/figures.h"
 #include "scene/lamps.h"
 #include "scene/shaft.h"
-#include "state/game_end_offer.h"
+#include "screens/game_end.h"
 #include "state/game_state.h"
 
 namespace {
 
-using i16 = int16_t;
-
 // Places in a hallway that keys react to.
-constexpr i16 kPanelFrom = 313, kPanelTo = 327;    // in front of the centre call panel
-constexpr i16 kGemFrom = 257, kGemTo = 263;        // over the floor's gem
-constexpr i16 kHallwayFigure = 8, kCarFigure = 3;  // half-widths of the erase
+constexpr int16_t kPanelFrom = 313, kPanelTo = 327;    // in front of the centre call panel
+constexpr int16_t kGemFrom = 257, kGemTo = 263;        // over the floor's gem
+constexpr int16_t kHallwayFigure = 8, kCarFigure = 3;  // half-widths of the erase
 constexpr int16_t kBoardWider = 4, kLeaveWider = 7;
 
 void stepAway(const Shaft& s) {
@@ -35,7 +33,7 @@ void stopAndStand() {
 
 // The car is here with its doors open wider than n.
 bool carOpenHere(const Shaft& s, int16_t n) {
-    return game.playerFloor == carOf(s).floor && doorsWiderThan(carOf(s), n) == 1;
+    return game.playerFloor == carOf(s).floor && doorsWiderThan(carOf(s), n);
 }
 
 void board(const Shaft& s) {
@@ -43,22 +41,22 @@ void board(const Shaft& s) {
     game.*s.car.playerRides = 1;
     erasePlayer(kHallwayFigure);
     game.playerX = s.doorX;
-    game.playerY = static_cast<i16>(game.playerY - 3);
+    game.playerY = static_cast<int16_t>(game.playerY - 3);
     drawPlayer(Pose::standing, game.playerColor);
 }
 
 void leave(const Shaft& s) {
     game.*s.car.playerRides = 0;
     erasePlayer(kCarFigure);
-    game.playerX = static_cast<i16>(s.landing + 2 * s.away);  // one step into the hallway
-    game.playerY = static_cast<i16>(game.playerY + 3);
+    game.playerX = static_cast<int16_t>(s.landing + 2 * s.away);  // one step into the hallway
+    game.playerY = static_cast<int16_t>(game.playerY + 3);
     game.*s.player.walkingBack = 0;
     game.*s.player.walkingAway = 1;
     stepAway(s);
 }
 
 void takeGem() {
-    const i16 f = game.playerFloor;
+    const int16_t f = game.playerFloor;
     game.allGemsTaken = 1;
     game.gemTaken[f] = 1;
     eraseGem();
@@ -73,11 +71,11 @@ bool mayLeaveBuilding() { return game.allGemsTaken == 1 && game.playerFloor == k
 
 // A hall call at the centre panel: the arm goes up whether or not the floor
 // has the button, and the lamp is relit even when the call is pending.
-void pressPanel(int column, i16 missingOn, void (*drawLamp)(i16, i16)) {
+void pressPanel(int column, int16_t missingOn, void (*drawLamp)(int16_t, int16_t)) {
     stopWalking();
     erasePlayer(kHallwayFigure);
     drawPlayer(Pose::armRaised, game.playerColor);
-    const i16 f = game.playerFloor;
+    const int16_t f = game.playerFloor;
     if (f == missingOn) return;
     drawLamp(Colour::black, f);
     drawLamp(Colour::yellow, f);
@@ -96,7 +94,7 @@ void requestFloor(uint8_t digit) {
 }
 
 void leftKey() {
-    const i16 x = game.playerX;
+    const int16_t x = game.playerX;
     if (x >= kHallwayLeftEnd + 2 && x <= kHallwayRightEnd) {
         game.playerWalkingLeft = 1;
         game.playerWalkingRight = 0;
@@ -107,12 +105,12 @@ void leftKey() {
     } else if (x == kRightShaft.doorX) {
         if (carOpenHere(kRightShaft, kLeaveWider)) leave(kRightShaft);
     } else if (x == kLeftShaft.doorX) {
-        if (mayLeaveBuilding() && doorsWiderThan(game.leftCar, kLeaveWider) == 1) winSequence();
+        if (mayLeaveBuilding() && doorsWiderThan(game.leftCar, kLeaveWider)) winSequence();
     }
 }
 
 void rightKey() {
-    const i16 x = game.playerX;
+    const int16_t x = game.playerX;
     if (x >= kHallwayLeftEnd && x <= kHallwayRightEnd - 2) {
         game.playerWalkingLeft = 0;
         game.playerWalkingRight = 1;

@@ -11,6 +11,12 @@ void drawCarsAtStart();
 void layGems();
 void eraseGem();
 
+// The world the stroke text is placed in: the whole screen, 6.39 x 3.49
+// units of 100 pixels; and that world with the small upright letters of the
+// floor numbers and the EXIT, which the instructions show again.
+void setScreenWorld();
+void setLabelWorld();
+
 // A shape that other screens draw again.
 // Each floor's gem has its own colour, light blue on the top floor through
 // to white on the bottom one.

@@ -71,7 +71,7 @@ void drawSegments(const Segment* segments, int n, int16_t x, int16_t y) {
 
 void drawPlayer(Pose pose, int16_t colour) {
     const int16_t x = game.playerX, y = game.playerY;
-    setColor(colour);
+    setColour(colour);
     moveTo(x, y);
     drawEllipse(1, 2);
     const int p = static_cast<int>(pose);
@@ -86,8 +86,8 @@ void drawPlayer(Pose pose, int16_t colour) {
 }
 
 void drawGuard(int16_t lampColour) {
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     drawSegments(kGuardBody, 7, game.guardX, game.guardY);
-    setColor(lampColour);
+    setColour(lampColour);
     drawSegments(kGuardLamp, 3, game.guardX, game.guardY);
 }

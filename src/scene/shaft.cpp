@@ -10,7 +10,7 @@ void fillLandingDoors(const Shaft& shaft, int16_t floor) {
 
 void drawCarAtRest(const Shaft& shaft, int16_t floor) {
     const int16_t y0 = floorY(floor), xa = wallLeft(shaft), xb = wallRight(shaft);
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     moveTo(xa, static_cast<int16_t>(y0 + 48));
     lineTo(xa, static_cast<int16_t>(y0 + 4));
     lineTo(xb, static_cast<int16_t>(y0 + 4));

@@ -8,15 +8,13 @@
 #include "platform/controls_context.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "player/player.h"
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "screens/program_exit.h"
+#include "screens/screen_text.h"
 #include "state/game_state.h"
 
 namespace {
-
-using i16 = int16_t;
 
 // The credits are kept scrambled in the program: every byte raised by an
 // offset, one for the top line and one for the three lines below it.
@@ -48,24 +46,19 @@ void writeScrambled(const Scrambled<N>& line) {
     char text[N + 1];
     for (size_t i = 0; i < N; ++i) text[i] = static_cast<char>(static_cast<uint8_t>(line.bytes[i] - line.offset));
     text[N] = '\0';
-    writeText(text, static_cast<i16>(std::strlen(text)));
-}
-
-void writeAt(i16 row, i16 column, std::string_view text) {
-    setTextCursor(row, column);
-    writeText(text.data(), static_cast<i16>(text.size()));
+    writeText(text, static_cast<int16_t>(std::strlen(text)));
 }
 
 // The game-end box: a grey frame, a band of the outcome's colour, a grey
 // field with the outcome and the question written in the band colour.
-void drawGameEndBox(i16 band, std::string_view outcome) {
-    setColor(Colour::lightGrey);
+void drawGameEndBox(int16_t band, std::string_view outcome) {
+    setColour(Colour::lightGrey);
     fillRect(230, 410, 130, 220);
-    setColor(band);
+    setColour(band);
     fillRect(238, 402, 138, 212);
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     fillRect(246, 394, 146, 204);
-    setColor(band);
+    setColour(band);
     writeAt(11, 35, outcome);
     writeAt(12, 35, "try again?");
     writeAt(13, 38, "y/n");
@@ -127,24 +120,24 @@ void losePrompt() {
     playAnotherGame();
 }
 
-void creditsPanel(i16 baseRow) {
+void creditsPanel(int16_t baseRow) {
     clearScreen();
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     setTextCursor(1, 5);
     writeScrambled(kCreditsTop);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     setTextCursor(baseRow, 25);
     writeScrambled(kCredits1);
-    setTextCursor(static_cast<i16>(baseRow + 1), 25);
+    setTextCursor(static_cast<int16_t>(baseRow + 1), 25);
     writeScrambled(kCredits2);
-    setTextCursor(static_cast<i16>(baseRow + 2), 25);
+    setTextCursor(static_cast<int16_t>(baseRow + 2), 25);
     writeScrambled(kCredits3);
 }
 
 void farewellScreen() {
     tellControls({Asked::anyKey});
     struct Line {
-        i16 row, column, colour;
+        int16_t row, column, colour;
         std::string_view text;
     };
     static constexpr Line kFarewell[] = {
@@ -160,7 +153,7 @@ void farewellScreen() {
         {14, 20, Colour::lightGreen, "- Escalator Digest"},
     };
     for (const Line& line : kFarewell) {
-        setColor(line.colour);
+        setColour(line.colour);
         writeAt(line.row, line.column, line.text);
     }
     flushAndWaitKey();

@@ -6,7 +6,8 @@
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "screens/game_end.h"
-#include "screens/screens.h"
+#include "screens/screen_text.h"
+#include "screens/title_and_instructions.h"
 #include "state/game_state.h"
 
 // The runs of spaces leave the gaps the pictures are drawn into.
@@ -22,16 +23,9 @@ const std::string_view kInstructionLines[kInstructionLineCount] = {
 
 namespace {
 
-using i16 = int16_t;
+constexpr int16_t kFirstRow = 2, kRowsApart = 3, kColumn = 2;
 
-constexpr i16 kFirstRow = 2, kRowsApart = 3, kColumn = 2;
-
-void writeAt(i16 row, i16 column, std::string_view text) {
-    setTextCursor(row, column);
-    writeText(text.data(), static_cast<i16>(text.size()));
-}
-
-void playerAt(i16 x, i16 y, Pose pose) {
+void playerAt(int16_t x, int16_t y, Pose pose) {
     game.playerX = x;
     game.playerY = y;
     drawPlayer(pose, Colour::white);
@@ -41,32 +35,29 @@ void playerAt(i16 x, i16 y, Pose pose) {
 
 void instructionsScreen() {
     tellControls({Asked::anyKey});
-    setColor(Colour::lightCyan);
-    for (i16 i = 0; i < kInstructionLineCount; ++i)
-        writeAt(static_cast<i16>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);
-    setColor(Colour::lightRed);
+    setColour(Colour::lightCyan);
+    for (int16_t i = 0; i < kInstructionLineCount; ++i)
+        writeAt(static_cast<int16_t>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);
+    setColour(Colour::lightRed);
     writeAt(23, 23, "Press any key now to continue.");
 
     playerAt(92, 25, Pose::standing);
     playerAt(272, 110, Pose::walkLeft1);
     playerAt(392, 110, Pose::walkRight1);
 
-    initWorld();
-    setWorldWindow(0.0, 6.39, 0.0, 3.49);
-    setCharHeight(0.1);
-    setCharRatio(1.0);
-    setColor(Colour::lightMagenta);
+    setLabelWorld();
+    setColour(Colour::lightMagenta);
     worldMoveTo(2.1, 3.15);
     drawStrokeText("EXIT", 4, -1);
 
-    setColor(Colour::lightGreen);
+    setColour(Colour::lightGreen);
     drawGemAt(69, 74);
 
     // An open pair of elevator doors in the car's outline.
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     fillRect(170, 180, 140, 180);
     fillRect(200, 210, 140, 180);
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     moveTo(170, 140);
     lineTo(210, 140);
     lineTo(210, 180);
@@ -74,11 +65,11 @@ void instructionsScreen() {
     lineTo(170, 140);
 
     // The call panel with its UP button lit.
-    setColor(Colour::lightGrey);
+    setColour(Colour::lightGrey);
     fillRect(326, 334, 186, 202);
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     fillRect(327, 333, 187, 193);
-    setColor(Colour::darkGrey);
+    setColour(Colour::darkGrey);
     fillRect(327, 333, 195, 201);
 
     game.guardX = 590;

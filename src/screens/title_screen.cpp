@@ -4,12 +4,12 @@
 #include "platform/controls_context.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
-#include "screens/screens.h"
+#include "platform/version.h"
+#include "scene/building.h"
+#include "screens/title_and_instructions.h"
 #include "state/game_state.h"
 
 namespace {
-
-using i16 = int16_t;
 
 // The block letters "RA", on a grid of 10-pixel columns from x 220 and
 // 15-pixel rows from y 150: (first column, column past the end, first row,
@@ -39,8 +39,9 @@ static_assert(std::size(kGridStrokes) == 13);
 constexpr int kCellWidth = 20, kCellHeight = 15;
 
 constexpr TitleStroke toPixels(const GridStroke& s) {
-    return {static_cast<i16>(220 + 10 * s.u0), static_cast<i16>(220 + 10 * s.u1 - 1),
-            static_cast<i16>(150 + kCellHeight * s.r0), static_cast<i16>(150 + kCellHeight * s.r1 + kCellHeight - 1)};
+    return {static_cast<int16_t>(220 + 10 * s.u0), static_cast<int16_t>(220 + 10 * s.u1 - 1),
+            static_cast<int16_t>(150 + kCellHeight * s.r0),
+            static_cast<int16_t>(150 + kCellHeight * s.r1 + kCellHeight - 1)};
 }
 
 constexpr std::array<TitleStroke, 13> makeStrokes() {
@@ -71,10 +72,10 @@ constexpr TitleCells makeCells() {
     if (n != kTitleCellCount) throw "the block letters must tile into exactly 124 cells";
     TitleCells t{};
     for (size_t i = 0; i < n; ++i) {
-        t.xmin[i] = static_cast<i16>(cells[i].x);
-        t.xmax[i] = static_cast<i16>(cells[i].x + kCellWidth - 1);
-        t.ymin[i] = static_cast<i16>(cells[i].y);
-        t.ymax[i] = static_cast<i16>(cells[i].y + kCellHeight - 1);
+        t.xmin[i] = static_cast<int16_t>(cells[i].x);
+        t.xmax[i] = static_cast<int16_t>(cells[i].x + kCellWidth - 1);
+        t.ymin[i] = static_cast<int16_t>(cells[i].y);
+        t.ymax[i] = static_cast<int16_t>(cells[i].y + kCellHeight - 1);
     }
     return t;
 }
@@ -82,13 +83,13 @@ constexpr TitleCells makeCells() {
 // One pass over the cells: each takes colour p with a chance of one in s.
 // During the pulse every cell first looks at the keyboard; false when a key
 // ended the screen.
-bool pass(int s, i16 p, i16 q, bool pollFirst) {
+bool pass(int s, int16_t p, int16_t q, bool pollFirst) {
     for (int i = 0; i < kTitleCellCount; ++i) {
         if (pollFirst) {
             readKeyPoll();
             if (game.keyChar != 0) return false;
         }
-        setColor(randomNumber() % s == 0 ? p : q);
+        setColour(randomNumber() % s == 0 ? p : q);
         fillRect(titleCells.xmin[i], titleCells.xmax[i], titleCells.ymin[i], titleCells.ymax[i]);
     }
     return true;
@@ -96,7 +97,7 @@ bool pass(int s, i16 p, i16 q, bool pollFirst) {
 
 struct Run {
     int from, to;  // divisors, counted either way
-    i16 p, q;
+    int16_t p, q;
 };
 
 bool passes(const Run& run, bool pollFirst) {
@@ -120,7 +121,7 @@ void drawEachCharacter(const char* text) {
 }
 
 void drawStrokeLine(const char* text) {
-    drawStrokeText(text, static_cast<i16>(std::char_traits<char>::length(text)), -1);
+    drawStrokeText(text, static_cast<int16_t>(std::char_traits<char>::length(text)), -1);
 }
 
 }  // namespace
@@ -132,10 +133,9 @@ const std::array<TitleStroke, 13> kTitleStrokes = makeStrokes();
 
 void titleScreen() {
     tellControls({Asked::anyKey});
-    initWorld();
-    setWorldWindow(0.0, 6.39, 0.0, 3.49);
+    setScreenWorld();
 
-    setColor(Colour::lightCyan);
+    setColour(Colour::lightCyan);
     setCharHeight(2.8);
     setCharRatio(0.28);
     worldMoveTo(0.0, 0.6);
@@ -145,17 +145,17 @@ void titleScreen() {
     worldMoveBy(0.0, 2.1);  // the medium letters go on along the top
     drawEachCharacter("EL");
 
-    setColor(Colour::lightGreen);
+    setColour(Colour::lightGreen);
     setCharHeight(0.2);
     setCharRatio(1.0);
     worldMoveTo(3.65, 2.25);
     drawStrokeLine("VO");
 
     for (const Run& run : kMaterialise) passes(run, false);
-    setColor(Colour::red);
+    setColour(Colour::red);
     for (const TitleStroke& s : kTitleStrokes) fillRect(s.xmin, s.xmax, s.ymin, s.ymax);
 
-    setColor(Colour::yellow);
+    setColour(Colour::yellow);
     setCharHeight(0.2);
     setCharRatio(1.0);
     worldMoveTo(0.2, 0.1);

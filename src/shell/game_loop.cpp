@@ -5,10 +5,10 @@
 #include "guard/guard.h"
 #include "platform/clock.h"
 #include "platform/controls_context.h"
-#include "platform/probe.h"
+#include "platform/tick_watch.h"
 #include "player/player.h"
 #include "scene/building.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "shell/video.h"
 #include "state/game_state.h"
 
@@ -63,7 +63,7 @@ void mainRoutine() {
         tickNumber = 0;
         while (game.gameActive == 1) {
             tick();
-            tickEnded(gameNumber, ++tickNumber);
+            reportTickEnded(gameNumber, ++tickNumber);
         }
     }
 }

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/spawn.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 struct Outcome {
     int status = -1;  // the exit status; minus the signal's number when one killed it
@@ -37,25 +36,16 @@ protected:
     // Starts kelvora with the arguments, stdin from /dev/null, stdout and
     // stderr to files.
     pid_t start(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
-        std::vector<std::string> copies = args;
-        copies.insert(copies.begin(), KELVORA_BINARY);
-        std::vector<char*> argv;
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<std::string> argv = args;
+        argv.insert(argv.begin(), KELVORA_BINARY);
         const std::string out = path("stdout"), err = path("stderr");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int o = setup.stdoutFd >= 0 ? setup.stdoutFd : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(in, 0);
-            dup2(o, 1);
-            dup2(e, 2);
-            for (int fd = 3; fd < 256; ++fd) close(fd);
-            if (setup.beforeExec) setup.beforeExec();
-            execve(argv[0], argv.data(), environ);
-            _exit(127);
-        }
+        const int in = open("/dev/null", O_RDONLY);
+        const int o = setup.stdoutFd >= 0 ? setup.stdoutFd : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t pid =
+            spawnChild(argv, currentEnvironment(), {.in = in, .out = o, .err = e, .beforeExec = setup.beforeExec});
+        for (int fd : {in, e, setup.stdoutFd >= 0 ? -1 : o})
+            if (fd >= 0) close(fd);
         EXPECT_GT(pid, 0) << "cannot start " << KELVORA_BINARY;
         return pid;
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "screens/screens.h"
+#include "screens/title_and_instructions.h"
 #include "window_support.h"
 
 namespace {

@@ -26,8 +26,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-
-extern char** environ;
+#include "support/spawn.h"
 
 namespace window_test {
 
@@ -39,8 +38,7 @@ using namespace std::chrono_literals;
 inline std::vector<std::string> environmentWith(const std::vector<std::string>& removed,
                                                 const std::vector<std::string>& added) {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
+    for (const std::string& entry : currentEnvironment()) {
         const std::string name = entry.substr(0, entry.find('='));
         bool drop = std::find(removed.begin(), removed.end(), name) != removed.end();
         for (const std::string& a : added) drop = drop || a.substr(0, a.find('=')) == name;
@@ -57,26 +55,9 @@ public:
     // stderrFd: where its standard error goes (-1: this process's).
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd = -1,
           bool quiet = false, int keepFd = -1, int stderrFd = -1) {
-        // Made before forking: the child only calls what is safe after a fork.
-        std::vector<char*> args, envp;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        args.push_back(nullptr);
-        envp.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (stdoutFd >= 0) dup2(stdoutFd, STDOUT_FILENO);
-            if (stderrFd >= 0) dup2(stderrFd, STDERR_FILENO);
-            if (quiet) {
-                const int null = open("/dev/null", O_WRONLY);
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            for (int fd = 3; fd < 256; ++fd)
-                if (fd != keepFd) close(fd);
-            execve(args[0], args.data(), envp.data());
-            _exit(127);
-        }
+        const int null = quiet ? open("/dev/null", O_WRONLY) : -1;
+        pid_ = spawnChild(argv, env, {.out = quiet ? null : stdoutFd, .err = quiet ? null : stderrFd, .keep = keepFd});
+        if (null >= 0) close(null);
     }
     ~Child() {
         if (pid_ > 0) {

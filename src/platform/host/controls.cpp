@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "platform/host/pc_keys.h"
 
-constexpr Keystroke character(char c) { return {static_cast<uint8_t>(c), 0}; }
-constexpr Keystroke extended(uint8_t scan) { return {0, scan}; }
+namespace {
 
 // What each button of a pad does, by what the game asks for. The d-pad and
 // the stick are the arrows but in a car, where up and down choose floors;

@@ -1,27 +1,9 @@
 #include "platform/host/sdl/key_map.h"
 
+#include "platform/host/pc_keys.h"
 #include "platform/keyboard_buffer.h"
 
 namespace {
-
-constexpr Keystroke character(char c) { return {static_cast<uint8_t>(c), 0}; }
-constexpr Keystroke extended(uint8_t scan) { return {0, scan}; }
-
-constexpr uint8_t kScanShiftTab = 15;
-
-// Keypad keys 1..9, 0 in SDL's scancode order, with what NumLock off makes of them.
-// Only the four arrows matter to the game; the rest give nothing then.
-struct KeypadKey {
-    SDL_Scancode scancode;
-    char digit;
-    uint8_t arrowScan;  // 0: no keystroke with NumLock off
-};
-constexpr KeypadKey kKeypad[] = {
-    {SDL_SCANCODE_KP_1, '1', 0},         {SDL_SCANCODE_KP_2, '2', kScanDown}, {SDL_SCANCODE_KP_3, '3', 0},
-    {SDL_SCANCODE_KP_4, '4', kScanLeft}, {SDL_SCANCODE_KP_5, '5', 0},         {SDL_SCANCODE_KP_6, '6', kScanRight},
-    {SDL_SCANCODE_KP_7, '7', 0},         {SDL_SCANCODE_KP_8, '8', kScanUp},   {SDL_SCANCODE_KP_9, '9', 0},
-    {SDL_SCANCODE_KP_0, '0', 0},         {SDL_SCANCODE_KP_PERIOD, '.', 0},
-};
 
 // Any of these held makes the top-row key something else than its digit
 // (Shift+1 is "!" on a US keyboard, AltGr+7 is "{" on a German one).
@@ -37,12 +19,9 @@ bool isModifierKey(SDL_Scancode s) {
 }
 
 PressedKey translateKeyDown(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t mod) {
-    for (const KeypadKey& k : kKeypad) {
-        if (k.scancode != scancode) continue;
-        if (mod & KMOD_NUM) return {character(k.digit), true};
-        if (k.arrowScan) return {extended(k.arrowScan), true};
-        return {std::nullopt, true};
-    }
+    static_assert(SDL_SCANCODE_KP_PERIOD - SDL_SCANCODE_KP_1 + 1 == kKeypadKeys);
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD)
+        return {keypadKeystroke(scancode - SDL_SCANCODE_KP_1, mod & KMOD_NUM), true};
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_7 && !(mod & kChangingMods))
         return {character(static_cast<char>('1' + (scancode - SDL_SCANCODE_1))), true};
 
@@ -69,7 +48,7 @@ PressedKey translateKeyDown(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t
     }
 }
 
-void KeyboardFeed::handle(const SDL_Event& event, int64_t nowMicros) {
+void SdlKeyboard::handle(const SDL_Event& event, int64_t nowMicros) {
     switch (event.type) {
         case SDL_KEYDOWN:
             keyDown(event.key, nowMicros);
@@ -85,7 +64,7 @@ void KeyboardFeed::handle(const SDL_Event& event, int64_t nowMicros) {
     }
 }
 
-void KeyboardFeed::keyDown(const SDL_KeyboardEvent& key, int64_t nowMicros) {
+void SdlKeyboard::keyDown(const SDL_KeyboardEvent& key, int64_t nowMicros) {
     const SDL_Scancode scancode = key.keysym.scancode;
     if (key.repeat) {
         // The text of SDL's repeat must not be typed either.
@@ -107,7 +86,7 @@ void KeyboardFeed::keyDown(const SDL_KeyboardEvent& key, int64_t nowMicros) {
     }
 }
 
-void KeyboardFeed::keyUp(const SDL_KeyboardEvent& key) {
+void SdlKeyboard::keyUp(const SDL_KeyboardEvent& key) {
     // A text event belongs to the press just before it, never to a release.
     dropNextText_ = false;
     if (key.keysym.scancode == held_) {
@@ -117,7 +96,7 @@ void KeyboardFeed::keyUp(const SDL_KeyboardEvent& key) {
     }
 }
 
-void KeyboardFeed::text(const char* utf8) {
+void SdlKeyboard::text(const char* utf8) {
     if (dropNextText_) {
         dropNextText_ = false;
         awaitingText_ = false;
@@ -138,7 +117,7 @@ void KeyboardFeed::text(const char* utf8) {
     awaitingText_ = false;
 }
 
-void KeyboardFeed::releaseAll() {
+void SdlKeyboard::releaseAll() {
     held_ = SDL_SCANCODE_UNKNOWN;
     typematic_.stop();
     awaitingText_ = dropNextText_ = false;

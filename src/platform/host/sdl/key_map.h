@@ -27,12 +27,12 @@ bool isTypedCharacter(unsigned char c);
 // Keys that change other keys and do not replace the one repeating.
 bool isModifierKey(SDL_Scancode scancode);
 
-class KeyboardFeed {
+class SdlKeyboard {
 public:
     using Sink = Typematic::Sink;
     static constexpr int64_t kNoRepeat = Typematic::kNoRepeat;
 
-    explicit KeyboardFeed(Sink sink) : sink_(std::move(sink)) {}
+    explicit SdlKeyboard(Sink sink) : sink_(std::move(sink)) {}
 
     // SDL_KEYDOWN, SDL_KEYUP and SDL_TEXTINPUT; other events are ignored.
     // SDL's own repeats are dropped: the typematic below makes them.

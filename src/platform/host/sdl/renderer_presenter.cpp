@@ -106,11 +106,7 @@ private:
         SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
         SDL_PixelFormat* format = SDL_AllocFormat(format_);
         if (!format) return false;
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t rgb = kEgaPalette[i];
-            palette_[i] = SDL_MapRGBA(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                                      static_cast<Uint8>(rgb), 255);
-        }
+        palette_ = egaPaletteIn({format->Rshift, format->Gshift, format->Bshift, format->Amask});
         SDL_FreeFormat(format);
         return true;
     }
@@ -126,7 +122,7 @@ private:
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(screen_, &rows, &pixels, &pitch) != 0) return false;
-        convertRows(screen, rows.y, rows.h, palette_, pixels, pitch);
+        convertRows(screen, rows.y, rows.h, palette_.colour, pixels, pitch);
         SDL_UnlockTexture(screen_);
         if (scaled_ && !scaledStale_) {
             const SDL_Rect enlarged{0, rows.y * scaleY_, kScreenWidth * scaleX_, rows.h * scaleY_};
@@ -144,7 +140,7 @@ private:
     SDL_Texture* screen_ = nullptr;  // 640 x 350, the screen's own pixels
     SDL_Texture* scaled_ = nullptr;  // the screen blown up by whole numbers
     uint32_t format_ = 0;
-    uint32_t palette_[16] = {};
+    Palette32 palette_{};
     int maxTextureWidth_ = 0, maxTextureHeight_ = 0;
     SDL_Rect picture_{};
     int scaleX_ = 0, scaleY_ = 0;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/x11_errors.h"
 #include "platform/host/signals.h"
+#include "platform/host/steady_clock.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_options.h"
 #include "platform/keyboard_buffer.h"
@@ -40,11 +40,6 @@ constexpr int64_t kEventPumpMicros = 1000;
 // The window's first size is a whole multiple of the picture's that takes no
 // more than this part of the desktop.
 constexpr double kDesktopShare = 0.95;  // a 1080-line desktop gets 1280 x 960
-
-int64_t nowMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Drivers that draw into memory show nobody the game: one of them, whether
 // SDL fell back on it or SDL_VIDEODRIVER asked for it, is no display, and the
@@ -130,7 +125,7 @@ private:
     std::string noDisplay_;     // why displayAvailable() said no
 
     Pacer pacer_;
-    KeyboardFeed keys_;
+    SdlKeyboard keys_;
     Gamepads pads_;
 };
 
@@ -206,7 +201,7 @@ bool SdlHost::displayAvailable() {
 }
 
 bool SdlHost::openWindow() {
-    const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    const Proportion p = pictureStyle(options_).proportion;
     int times = options_.scale;
     SDL_Rect desk;
     if (times == 0) {
@@ -256,14 +251,14 @@ void SdlHost::modeChanged(int16_t mode) {
     SDL_ShowWindow(window_);
     // Set once the window is mapped: a hint set before, X11 window managers
     // never hear of.
-    const Proportion p = options_.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    const Proportion p = pictureStyle(options_).proportion;
     SDL_SetWindowMinimumSize(window_, p.width / 2, p.height / 2);
     SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     shown_ = true;
     wholeWanted_ = true;
     frameMicros_ = framePeriod(window_);
-    const int64_t now = nowMicros();
+    const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
     present(now);
@@ -272,7 +267,7 @@ void SdlHost::modeChanged(int16_t mode) {
 }
 
 void SdlHost::handle(const SDL_Event& event) {
-    if (pads_.handle(event, nowMicros())) return;
+    if (pads_.handle(event, steadyMicros())) return;
     switch (event.type) {
         case SDL_QUIT:
             throw ProcessEnd{0};
@@ -320,7 +315,7 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
-            if (shown_ && !windowKey(event)) keys_.handle(event, nowMicros());
+            if (shown_ && !windowKey(event)) keys_.handle(event, steadyMicros());
             break;
         default:
             break;
@@ -369,16 +364,16 @@ void SdlHost::toggleFullscreen() {
 
 int64_t SdlHost::holdWhileFrozen() {
     if (!frozen()) return 0;
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     keys_.releaseAll();
     SDL_SetWindowTitle(window_, "KELVORA (paused)");
     while (frozen()) {
         endRunIfSignalled();
-        if (pictureWaiting()) present(nowMicros());  // uncovered or resized while paused
-        waitForEvents(nowMicros() + kLongestWaitMs * 1000);
+        if (pictureWaiting()) present(steadyMicros());  // uncovered or resized while paused
+        waitForEvents(steadyMicros() + kLongestWaitMs * 1000);
     }
     SDL_SetWindowTitle(window_, "KELVORA");
-    const int64_t stood = nowMicros() - start;
+    const int64_t stood = steadyMicros() - start;
     pacer_.standStill(stood);
     return stood;
 }
@@ -396,7 +391,7 @@ void SdlHost::handlePendingEvents() {
     pads_.look();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
-    lastPump_ = nowMicros();
+    lastPump_ = steadyMicros();
 }
 
 void SdlHost::pumpEventsIfDue(int64_t now) {
@@ -404,7 +399,7 @@ void SdlHost::pumpEventsIfDue(int64_t now) {
 }
 
 void SdlHost::waitForEvents(int64_t wakeAt) {
-    const int64_t left = wakeAt - nowMicros();
+    const int64_t left = wakeAt - steadyMicros();
     if (left <= 0) {
         handlePendingEvents();
         return;
@@ -454,10 +449,10 @@ void SdlHost::timeReached(int64_t virtualTime) { waitUntil(virtualTime); }
 void SdlHost::beforeRead(long) { waitUntil(virtualMicros()); }
 
 void SdlHost::awaitKeystroke(long) {
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     for (;;) {
         endRunIfSignalled();
-        catchUp(nowMicros());
+        catchUp(steadyMicros());
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
         int64_t wake = std::min(keys_.nextRepeatAt(), pads_.feed().nextDueAt());
@@ -465,36 +460,36 @@ void SdlHost::awaitKeystroke(long) {
         waitForEvents(wake);
     }
     // The time the game stood waiting for a key is not time it has to make up.
-    pacer_.standStill(nowMicros() - start);
+    pacer_.standStill(steadyMicros() - start);
     armFrameAlarm();
 }
 
 // The waiting screen stays up as long as it did when the game was recorded;
 // a pause in between does not count.
 void SdlHost::holdWait(long, int64_t realMicros) {
-    const int64_t start = nowMicros();
+    const int64_t start = steadyMicros();
     int64_t until = start + realMicros, paused = 0;
     for (;;) {
         endRunIfSignalled();
         const int64_t stood = holdWhileFrozen();
         paused += stood;
         until += stood;
-        const int64_t now = nowMicros();
+        const int64_t now = steadyMicros();
         catchUp(now);
         if (now >= until && !pictureWaiting()) break;
         waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
     }
-    pacer_.standStill(nowMicros() - start - paused);
+    pacer_.standStill(steadyMicros() - start - paused);
     armFrameAlarm();
 }
 
 void SdlHost::waitUntil(int64_t virtualTime) {
     endRunIfSignalled();
-    int64_t now = nowMicros();
+    int64_t now = steadyMicros();
     pumpEventsIfDue(now);
     for (;;) {
         holdWhileFrozen();
-        now = nowMicros();
+        now = steadyMicros();
         const int64_t due = pacer_.dueAt(virtualTime, now);
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;

@@ -3,6 +3,7 @@
 // only their rectangles go to the display.
 #include <optional>
 
+#include "platform/host/palette_rows.h"
 #include "platform/host/scaler.h"
 #include "platform/host/sdl/presenter.h"
 
@@ -26,10 +27,10 @@ public:
         const int pitch = surface_->pitch;
         rects_.clear();
         if (whole || !drawn_) {
-            add(scaler_->redraw(screen, palette_, pixels, pitch));
+            add(scaler_->redraw(screen, palette_.colour, pixels, pitch));
         } else {
             for (const RowSpan& rows : changed)
-                add(scaler_->update(screen, palette_, rows.first, rows.last, pixels, pitch));
+                add(scaler_->update(screen, palette_.colour, rows.first, rows.last, pixels, pitch));
         }
         if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
         drawn_ = true;
@@ -46,11 +47,8 @@ private:
             surface_ = nullptr;
             return false;
         }
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t rgb = kEgaPalette[i];
-            palette_[i] = SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                                     static_cast<Uint8>(rgb));
-        }
+        const SDL_PixelFormat& f = *surface_->format;
+        palette_ = egaPaletteIn({f.Rshift, f.Gshift, f.Bshift, f.Amask});
         scaler_.emplace(surface_->w, surface_->h, style_.proportion, style_.mode);
         drawn_ = false;
         return true;
@@ -63,7 +61,7 @@ private:
     PictureStyle style_;
     SDL_Surface* surface_ = nullptr;  // SDL's, valid until the window's size changes
     std::optional<Scaler> scaler_;
-    uint32_t palette_[16] = {};
+    Palette32 palette_{};
     bool drawn_ = false;
     std::vector<SDL_Rect> rects_;
 };

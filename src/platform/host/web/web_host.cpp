@@ -31,16 +31,7 @@ constexpr int64_t kSlackMicros = 25'000;
 int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
 
 // The canvas's pixels are R, G, B, A bytes in memory: little-endian ABGR.
-struct CanvasPalette {
-    uint32_t colour[16];
-    constexpr CanvasPalette() : colour{} {
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t rgb = kEgaPalette[i];
-            colour[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-        }
-    }
-};
-constexpr CanvasPalette kCanvasPalette;
+constexpr Palette32 kCanvasPalette = egaPaletteIn({0, 8, 16, 0xFF000000u});
 
 }  // namespace
 

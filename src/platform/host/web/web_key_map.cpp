@@ -1,24 +1,13 @@
 #include "platform/host/web/web_key_map.h"
 
+#include "platform/host/pc_keys.h"
+
 namespace {
 
-constexpr Keystroke character(char c) { return {static_cast<uint8_t>(c), 0}; }
-constexpr Keystroke extended(uint8_t scan) { return {0, scan}; }
-
-constexpr uint8_t kScanShiftTab = 15;
-
-// The keypad by its codes, with what NumLock off makes of each: only the
-// four arrows matter to the game; the rest give nothing then.
-struct KeypadKey {
-    std::string_view code;
-    char digit;
-    uint8_t arrowScan;  // 0: no keystroke with NumLock off
-};
-constexpr KeypadKey kKeypad[] = {
-    {"Numpad1", '1', 0}, {"Numpad2", '2', kScanDown},  {"Numpad3", '3', 0},       {"Numpad4", '4', kScanLeft},
-    {"Numpad5", '5', 0}, {"Numpad6", '6', kScanRight}, {"Numpad7", '7', 0},       {"Numpad8", '8', kScanUp},
-    {"Numpad9", '9', 0}, {"Numpad0", '0', 0},          {"NumpadDecimal", '.', 0},
-};
+// The keypad's keys by their codes, in the keypad's order.
+constexpr std::string_view kKeypadCodes[kKeypadKeys] = {"Numpad1", "Numpad2", "Numpad3",      "Numpad4",
+                                                        "Numpad5", "Numpad6", "Numpad7",      "Numpad8",
+                                                        "Numpad9", "Numpad0", "NumpadDecimal"};
 
 // The keys without a character, by what the layout calls them.
 struct NamedKey {
@@ -44,12 +33,8 @@ constexpr std::string_view kTopRowDigits[] = {"Digit1", "Digit2", "Digit3", "Dig
 }  // namespace
 
 std::optional<Keystroke> translateBrowserKey(const BrowserKey& press) {
-    for (const KeypadKey& k : kKeypad) {
-        if (k.code != press.code) continue;
-        if (press.modifiers & kNumLock) return character(k.digit);
-        if (k.arrowScan) return extended(k.arrowScan);
-        return std::nullopt;
-    }
+    for (int i = 0; i < kKeypadKeys; ++i)
+        if (press.code == kKeypadCodes[i]) return keypadKeystroke(i, press.modifiers & kNumLock);
     for (int i = 0; i < 7; ++i)
         if (press.code == kTopRowDigits[i] && !(press.modifiers & kChangingModifiers))
             return character(static_cast<char>('1' + i));

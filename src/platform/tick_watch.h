@@ -2,4 +2,4 @@
 // when a tick has ended. It changes nothing in the game.
 #pragma once
 
-void tickEnded(int gameNumber, int tickNumber);
+void reportTickEnded(int gameNumber, int tickNumber);

@@ -1,0 +1,8 @@
+#include "screens/screen_text.h"
+
+#include "platform/graphics.h"
+
+void writeAt(int16_t row, int16_t column, std::string_view text) {
+    setTextCursor(row, column);
+    writeText(text.data(), static_cast<int16_t>(text.size()));
+}

@@ -1,0 +1,2 @@
+// A fixture for scripts/check-layers: a screen that a folder below calls.
+void showPrize() {}
