@@ -38,14 +38,16 @@ constexpr Palette32 kCanvasPalette = egaPaletteIn({0, 8, 16, 0xFF000000u});
 WebHost* WebHost::current_ = nullptr;
 
 WebHost::WebHost(WebOptions options)
-    : options_(options), pixels_(size_t(kScreenWidth) * kScreenHeight), keys_([this](Keystroke k) {
+    : options_(options),
+      pixels_(size_t(kScreenWidth) * kScreenHeight),
+      keys_([this](Keystroke k) {
           // Keys count only while the game's screen is there to be seen.
           if (options_.typedKeys && shown_) pushKeystroke(k);
       }),
       controls_({[this](Keystroke k) {
                      if (options_.typedKeys && shown_) pushKeystroke(k);
                  },
-                 {},    // the page has no pause of its own: a hidden tab pauses
+                 {},  // the page has no pause of its own: a hidden tab pauses
                  {}}) {
     current_ = this;
     lastYield_ = nowMicros();
