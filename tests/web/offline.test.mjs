@@ -2,8 +2,6 @@
 // starts without a network once the page has been visited; all of it
 // within the page's 300 KB, compressed as a server sends it.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -11,23 +9,6 @@ import { after, before, describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
 import { launchBrowser, pageDir, servePage, waitForState } from './support.mjs';
-
-// A folder served as scripts/web --serve serves the page; close() resolves
-// once the server has gone.
-async function serve(dir) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  let seen = '';
-  for await (const chunk of server.stdout) {
-    seen += chunk;
-    const port = /Serving HTTP on \S+ port (\d+)/.exec(seen);
-    if (port) {
-      server.stdout.resume();
-      return { url: `http://127.0.0.1:${port[1]}/`, close: () => (server.kill(), once(server, 'exit')) };
-    }
-  }
-  throw new Error(`no server: ${seen}`);
-}
 
 describe('the page installed and offline', () => {
   let server, browser;
@@ -70,7 +51,7 @@ describe('the page installed and offline', () => {
     // A copy of the page on a server of its own, changed and then stopped.
     const dir = mkdtempSync(path.join(tmpdir(), 'kelvora-offline-'));
     cpSync(pageDir, dir, { recursive: true });
-    const own = await serve(dir);
+    const own = await servePage({ dir });
     const context = await browser.newContext();
     const page = await context.newPage();
     await page.goto(`${own.url}?touch`);

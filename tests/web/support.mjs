@@ -21,13 +21,14 @@ export const Colour = {
 };
 
 // The page served on a port of the server's choosing: by Python's server as
-// scripts/web --serve runs it, or (asReadme) by scripts/web --serve itself,
-// which builds the page first.
-export async function servePage({ asReadme = false } = {}) {
+// scripts/web --serve runs it (from `dir`, the built page unless told), or
+// (asReadme) by scripts/web --serve itself, which builds the page first.
+// close() resolves once the server has gone.
+export async function servePage({ asReadme = false, dir = pageDir } = {}) {
   const server = asReadme
     ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
       { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
-    : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', pageDir, '0'],
+    : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
       { stdio: ['ignore', 'pipe', 'ignore'] });
   let seen = '';
   for await (const chunk of server.stdout) {
@@ -35,7 +36,13 @@ export async function servePage({ asReadme = false } = {}) {
     const port = /Serving HTTP on \S+ port (\d+)/.exec(seen);
     if (port) {
       server.stdout.resume();
-      return { url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill() };
+      return {
+        url: `http://127.0.0.1:${port[1]}/`,
+        close: () => {
+          server.kill();
+          return once(server, 'exit');
+        },
+      };
     }
   }
   throw new Error(`the page's server did not start: ${seen}`);

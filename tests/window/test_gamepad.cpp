@@ -11,18 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "window_support.h"
 
 namespace {
 
 using namespace window_test;
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The keystrokes of a recording, read by read: its waits, checks and end left out.
 std::vector<std::string> keyLines(const std::string& path) {
@@ -34,21 +28,13 @@ std::vector<std::string> keyLines(const std::string& path) {
     return keys;
 }
 
-class Gamepad : public testing::Test {
+class Gamepad : public TempDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "kelvora_pad_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
     // The pad's events reach the game whichever window has the focus; the
     // settings folder is the test's own.
     std::vector<std::string> environment() const {
         return {"HOME=" + dir, "XDG_CONFIG_HOME=" + path("config"), "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"};
     }
-    std::string dir;
 };
 
 // The recorded won game played on the pad alone: through the title and the
