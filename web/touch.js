@@ -1,6 +1,6 @@
 // The page's touch controls: a d-pad, ESC, and the buttons of the moment
 // (the seven floors while the player rides, y / n / ! at the end of a game,
-// a tap anywhere on a screen that waits for a key), beside or below the
+// a tap anywhere on a screen that waits for a key, and its !), beside or below the
 // picture and never over it. Shown on a touch screen (a coarse pointer) or
 // with ?touch; gone at a keyboard's first key. What a button does is the
 // game's table of controls (src/platform/host/controls.h): a button only
@@ -77,7 +77,10 @@
   button(answers, Command.yes, 'y', 'yes');
   button(answers, Command.no, 'n', 'no');
   button(answers, Command.credits, '!', 'credits');
-  element('p', { class: 'any' }, context, 'Tap to go on');
+  // A screen's key: anywhere; the instructions' "!" shows the credits.
+  const any = element('div', { class: 'any' }, context);
+  element('p', {}, any, 'Tap to go on');
+  button(any, Command.credits, '!', 'show-credits');
 
   // On a screen that waits for a key, a tap anywhere but on the bar is it.
   const anyKey = buttons++;

@@ -1,14 +1,14 @@
 // The page played without a keyboard, at normal speed: on a phone's touch
 // screen upright and on its side, and with a gamepad through the Gamepad
-// API (navigator.getGamepads stubbed): the title and the instructions, a
-// gem taken, a ride in a car to another floor, ESC and the lose prompt's
+// API (navigator.getGamepads stubbed): the title, the credits from the
+// instructions, a gem taken, a ride in a car to another floor, ESC and the lose prompt's
 // "y". The touch controls never cover the picture and the page never
 // scrolls; the pictures of the two layouts go to docs/.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { gameState, launchBrowser, servePage, waitForState } from './support.mjs';
+import { gameState, launchBrowser, servePage, waitForScreen, waitForState } from './support.mjs';
 
 const docs = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../docs');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -42,6 +42,7 @@ function touchHands(page) {
       await tap('.touch-button.give-up');
     },
     yes: () => tap('.touch-button.yes'),
+    credits: () => tap('.touch-button.show-credits'),
   };
 }
 
@@ -74,6 +75,7 @@ function padHands(page) {
       await press(8);
     },
     yes: () => press(0),
+    credits: () => press(3),
   };
 }
 
@@ -149,8 +151,16 @@ async function ride(page, hands, s) {
 async function playWithoutAKeyboard(page, hands, looked) {
   await page.waitForFunction(() => window.Module?.calledRun);
   await waitForState(page, (st) => st.read >= 1);
+  // The title, then the credits from the instructions.
+  await hands.anyKey();
+  await page.waitForFunction(() => Module.page.idle);
+  await hands.credits();
+  await waitForScreen(page, (pixel) => {
+    for (let x = 200; x < 440; ++x) if (pixel(x, 147) === 14) return true;  // the yellow lines of the credits
+    return false;
+  });
   for (let game = 0; game < 4; ++game) {
-    // The title (the first game only) and the instructions.
+    // The credits (the first game only) or the instructions.
     for (let taps = 0; (await page.evaluate(() => Module._kelvora_controls() & 15)) !== 1; ++taps) {
       assert.ok(taps < 10, 'the screens go on at a tap');
       await hands.anyKey();
