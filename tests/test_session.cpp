@@ -13,7 +13,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -595,6 +597,67 @@ TEST_F(SessionTest, ARunStoppedBetweenReadsReplaysToTheScreenItShowed) {
             EXPECT_EQ(screenNow()[140 * kScreenWidth + 240], 4) << "the lose prompt's box";
         }
     }
+}
+
+// The page offers the recording of a run still under way: what the file
+// holds so far and the lines a stop here would add. That is, to the byte,
+// the recording of the run stopped there: inside a read, at a waiting read
+// (its wait noted), and between two reads.
+TEST_F(SessionTest, ARecordingsEndWhileTheRunGoesOnIsTheEndOfTheRunStoppedThere) {
+    struct SnapshotHost : TypingHost {
+        std::string file, snapshot;
+        void snap() {
+            std::ostringstream lines;
+            lines << std::ifstream(file).rdbuf();
+            snapshot = lines.str() + SessionHost::running()->recordingEnd();
+        }
+        void beforeRead(long read) override {
+            stopping([&] { TypingHost::beforeRead(read); });
+        }
+        void waitUntil(int64_t micros) override {
+            stopping([&] { TypingHost::waitUntil(micros); });
+        }
+        void awaitKeystroke(long read) override {
+            stopping([&] { TypingHost::awaitKeystroke(read); });
+        }
+        void stopping(const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const ProcessEnd&) {
+                snap();
+                throw;
+            }
+        }
+    };
+    const std::multimap<long, Keystroke> typed = {{1, charKey(' ')}, {5, scanKey(kScanLeft)}, {40, charKey(kKeyEsc)}};
+    const struct {
+        const char* what;
+        long closeAt, closeAfterRead;
+        int closeAtPause;
+    } cases[] = {
+        {"inside a read of play", 30, 0, 0},
+        {"at the lose prompt's waiting read", 0, 0, 0},
+        {"between two reads", 0, 20, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SnapshotHost window;
+        window.typed = typed;
+        window.answers = {charKey(' ')};
+        window.closeAt = c.closeAt;
+        window.closeAfterRead = c.closeAfterRead;
+        window.closeAtPause = c.closeAtPause;
+        window.file = path("live.keys");
+        Options live;
+        live.recordPath = path("live.keys");
+        EXPECT_EQ(run(live, window).status, 0);
+        std::ostringstream recorded;
+        recorded << std::ifstream(path("live.keys")).rdbuf();
+        ASSERT_FALSE(window.snapshot.empty());
+        EXPECT_EQ(window.snapshot, recorded.str());
+        EXPECT_NE(recorded.str().find(" CHECK "), std::string::npos);
+    }
+    EXPECT_EQ(SessionHost::running(), nullptr) << "no session once the run is over";
 }
 
 TEST_F(SessionTest, ARecordedReplayRecordsTheSameRun) {

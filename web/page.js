@@ -1,14 +1,14 @@
 // The page around the game: the canvas, the keyboard, the timers the game
 // sleeps on, full screen, the pause of a hidden tab, and the recording to
 // replay (?keys=URL of this site, or a file picked here). The game itself is
-// kelvora.js and kelvora.wasm; its host calls Module.page.
+// kelvora.js and kelvora.wasm; its host calls Module.page. The picture, the
+// page's own keys, the screenshot and the recordings are KelvoraPage's
+// (picture.js, page-keys.js, capture.js, recordings.js).
 'use strict';
 
 (() => {
+  const kelvora = window.KelvoraPage;
   const canvas = document.getElementById('screen');
-  // Desynchronized: the canvas reaches the screen without waiting for the
-  // rest of the page's frame, which halves what a picture costs Chromium.
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
   const params = new URLSearchParams(location.search);
   const pickedKey = 'kelvora.picked-recording';
@@ -33,15 +33,14 @@
     result: null,  // how the run ended
     idle: false,  // the game waits for news only (a key at a prompt, the tab shown again)
     wake,  // the page's other controls have news for the game (touch.js, gamepad.js)
+    endWanted: false,  // the player ended the replay
 
     show(shown) {
       canvas.hidden = !shown;
       if (shown) canvas.focus();
     },
-    present(pixels, firstRow, rowCount, left, width) {
-      context.putImageData(new ImageData(pixels, 640, 350), 0, 0, left, firstRow, width, rowCount);
-    },
-    hidden() { return document.hidden; },
+    present: kelvora.picture.present,
+    hidden() { return document.hidden || kelvora.keys.paused; },
     wait(ms) {
       return new Promise((resolve) => {
         if (ms === 0) {
@@ -60,6 +59,8 @@
     },
     ended(status, replayed, problem) {
       running = false;
+      kelvora.keys.ended();
+      kelvora.recordings.ended();
       if (status !== 0 && !problem) problem = lastWord;
       page.result = { status, replayed: !!replayed, problem };
       canvas.hidden = true;
@@ -106,6 +107,10 @@
       fullScreen();
       return;
     }
+    if (kelvora.keys.take(e, { playing: running && !canvas.hidden, replaying: !!page.script })) {
+      wake();
+      return;
+    }
     if (!running) return;
     const gameKey = withStrings([e.code, e.key],
       (code, key) => Module._kelvora_key_down(code, key, modifiers(e), e.repeat ? 1 : 0));
@@ -115,21 +120,23 @@
   window.addEventListener('keyup', (e) => {
     if (running) withStrings([e.code], (code) => Module._kelvora_key_up(code));
   });
-  window.addEventListener('blur', () => {
+  const released = () => {
     if (running) Module._kelvora_keys_released();
-  });
+  };
+  window.addEventListener('blur', released);
+  canvas.addEventListener('blur', released);
   document.addEventListener('visibilitychange', wake);
   stage.addEventListener('click', () => canvas.focus());
   document.getElementById('fullscreen').addEventListener('click', fullScreen);
+  // The game cannot be started over inside a page: the page starts again
+  // with the recording.
+  kelvora.replay = (name, text) => {
+    sessionStorage.setItem(pickedKey, JSON.stringify({ name, text }));
+    location.search = '?picked';
+  };
   document.getElementById('recording').addEventListener('change', (e) => {
     const file = e.target.files[0];
-    if (!file) return;
-    // The game cannot be started over inside a page: the page starts again
-    // with the recording.
-    file.text().then((text) => {
-      sessionStorage.setItem(pickedKey, JSON.stringify({ name: file.name, text }));
-      location.search = '?picked';
-    });
+    if (file) file.text().then((text) => kelvora.replay(file.name, text));
   });
 
   // The recording, if any, before the game starts.
@@ -159,12 +166,22 @@
       lastWord = t.replace(/^kelvora: /, '');
     },
   };
+  // A browser loads no WebAssembly from a file on disk.
+  if (location.protocol === 'file:') {
+    document.getElementById('end-text').textContent = 'KELVORA must be served to play in a browser: ' +
+      'run scripts/web --serve in its folder and open http://127.0.0.1:8000/ (opened from disk, ' +
+      'the browser refuses to load the game).';
+    document.getElementById('again').hidden = true;
+    document.getElementById('end').hidden = false;
+    return;
+  }
   recording().then((script) => {
     if (script && script.problem) {
       page.ended(2, 0, `${script.name}: ${script.problem}`);
       return;
     }
     page.script = script;
+    kelvora.recordings.begin(!!script);
     running = true;
     const game = document.createElement('script');
     game.src = 'kelvora.js';

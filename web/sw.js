@@ -5,8 +5,8 @@
 'use strict';
 
 const store = 'kelvora';
-const files = ['./', 'index.html', 'page.js', 'page.css', 'touch.js', 'touch.css', 'gamepad.js', 'offline.js',
-  'manifest.webmanifest', 'kelvora-192.png', 'kelvora-512.png', 'kelvora.js', 'kelvora.wasm'];
+// The build puts in the page's files (src/CMakeLists.txt).
+const files = [@KELVORA_KEPT_FILES@];
 const kept = new Set(files.map((f) => new URL(f, self.registration.scope).href));
 
 self.addEventListener('install', (event) => {

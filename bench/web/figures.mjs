@@ -3,7 +3,7 @@
 // Chromium's renderer (and its GPU process) while the game plays and while a
 // prompt waits. Headless, on this machine; a figure, not a test.
 //   scripts/web && node bench/web/figures.mjs      (tests/web's npm ci first)
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -11,7 +11,7 @@ import { launchBrowser, openPage, pageDir, servePage, waitForScreen, waitForStat
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 let total = 0;
-for (const file of ['kelvora.wasm', 'kelvora.js', 'page.js', 'index.html', 'page.css']) {
+for (const file of readdirSync(pageDir).sort()) {
   const data = readFileSync(path.join(pageDir, file));
   const gzipped = gzipSync(data, { level: 9 }).length;
   total += gzipped;

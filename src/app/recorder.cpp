@@ -23,20 +23,28 @@ void Recorder::keystroke(long read, Keystroke k) {
                     std::to_string(k.charCode) + ", extended code " + std::to_string(k.scanCode) + ")");
 }
 
-void Recorder::wait(long read, int64_t millis) {
-    file_.writeLine(std::to_string(read) + " WAIT " + std::to_string(millis));
+std::string Recorder::waitLine(long read, int64_t millis) {
+    return std::to_string(read) + " WAIT " + std::to_string(millis);
 }
 
-void Recorder::check(long read, const RunDigest& digest) {
+std::string Recorder::checkLine(long read, const RunDigest& digest) {
     char hashes[48];
     std::snprintf(hashes, sizeof hashes, " CHECK %016" PRIx64 " %016" PRIx64, digest.screen, digest.state);
-    file_.writeLine(std::to_string(read) + hashes);
+    return std::to_string(read) + hashes;
 }
 
-bool Recorder::finish(long endRead, std::optional<int64_t> afterNanos) {
+std::string Recorder::endLine(long endRead, std::optional<int64_t> afterNanos) {
     std::string end = std::to_string(endRead) + " END";
     if (afterNanos) end += " +" + std::to_string(*afterNanos) + "ns";
-    file_.writeLine(end);
+    return end;
+}
+
+void Recorder::wait(long read, int64_t millis) { file_.writeLine(waitLine(read, millis)); }
+
+void Recorder::check(long read, const RunDigest& digest) { file_.writeLine(checkLine(read, digest)); }
+
+bool Recorder::finish(long endRead, std::optional<int64_t> afterNanos) {
+    file_.writeLine(endLine(endRead, afterNanos));
     if (unnamed_ > 0)
         warn(file_.path(),
              std::to_string(unnamed_) + " keystroke(s) with no name in a script left out; the replay may differ");

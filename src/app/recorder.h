@@ -30,6 +30,12 @@ public:
     // reached the file.
     bool finish(long endRead, std::optional<int64_t> afterNanos);
 
+    // The lines as wait(), check() and finish() write them, without their
+    // newline: the page also offers a run it is still playing.
+    static std::string waitLine(long read, int64_t millis);
+    static std::string checkLine(long read, const RunDigest& digest);
+    static std::string endLine(long endRead, std::optional<int64_t> afterNanos);
+
 private:
     LineFile file_;
     long unnamed_ = 0;  // keystrokes a script cannot hold

@@ -24,7 +24,10 @@ constexpr int64_t kUnnotedWaitMillis = 1000;
 
 }  // namespace
 
+const SessionHost* SessionHost::running_ = nullptr;
+
 SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan) {
+    running_ = this;
     if (plan_.script) {
         feed_.emplace(plan_.script->lines);
         const std::vector<ScriptLine>& lines = plan_.script->lines;
@@ -38,7 +41,10 @@ SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan
                      [](const Screenshot& a, const Screenshot& b) { return *a.beforeRead < *b.beforeRead; });
 }
 
-SessionHost::~SessionHost() { setKeystrokeObserver(nullptr); }
+SessionHost::~SessionHost() {
+    setKeystrokeObserver(nullptr);
+    running_ = nullptr;
+}
 
 void SessionHost::begin() {
     readBeganAt_ = 0;
@@ -158,10 +164,32 @@ RunDigest SessionHost::checkDigest() { return RunDigester{}.digest(); }
 // A wait of a millisecond or more goes into the recording; a host that
 // nobody watches never waits that long.
 void SessionHost::noteWait() {
-    if (!waitingRead_) return;
-    const int64_t millis = (steadyMicros() - waitStartedAt_ + 500) / 1000;
-    if (recorder_ && millis > 0) recorder_->wait(*waitingRead_, millis);
+    if (const auto millis = waitedMillis(); recorder_ && millis) recorder_->wait(*waitingRead_, *millis);
     waitingRead_.reset();
+}
+
+std::optional<int64_t> SessionHost::waitedMillis() const {
+    if (!waitingRead_) return std::nullopt;
+    const int64_t millis = (steadyMicros() - waitStartedAt_ + 500) / 1000;
+    return millis > 0 ? std::optional(millis) : std::nullopt;
+}
+
+// A run that ended inside read N stopped before read N did anything the
+// screen or the trace can show: the replay stops just before it. One that
+// ended between reads N - 1 and N stopped some game time after read N - 1
+// began, which the END line gives.
+SessionHost::StopPoint SessionHost::stopPoint() const {
+    if (inRead_) return {readsStarted(), std::nullopt};
+    return {readsStarted() + 1, virtualNanos() - readBeganAt_};
+}
+
+std::string SessionHost::recordingEnd() const {
+    if (!recorder_) return {};
+    std::string lines;
+    if (const auto millis = waitedMillis()) lines += Recorder::waitLine(*waitingRead_, *millis) + "\n";
+    const StopPoint stop = stopPoint();
+    return lines + Recorder::checkLine(stop.read, checkDigest()) + "\n" +
+           Recorder::endLine(stop.read, stop.afterNanos) + "\n";
 }
 
 void SessionHost::compareChecks(long read) {
@@ -226,16 +254,11 @@ int SessionHost::finish(int status) {
              "not written: the run ended before read " + std::to_string(*beforeReads_[i].beforeRead));
         outputFailed_ = true;
     }
-    // A run that ended inside read N stopped before read N did anything the
-    // screen or the trace can show: the replay stops just before it. One that
-    // ended between reads N - 1 and N stopped some game time after read N - 1
-    // began, which the END line gives.
     if (recorder_) {
         noteWait();  // the run ended while a read stood waiting: the window closed
-        recorder_->check(inRead_ ? readsStarted() : readsStarted() + 1, checkDigest());
-        const bool ended = inRead_ ? recorder_->finish(readsStarted(), std::nullopt)
-                                   : recorder_->finish(readsStarted() + 1, virtualNanos() - readBeganAt_);
-        if (!ended) outputFailed_ = true;
+        const StopPoint stop = stopPoint();
+        recorder_->check(stop.read, checkDigest());
+        if (!recorder_->finish(stop.read, stop.afterNanos)) outputFailed_ = true;
     }
     if (trace_ && !trace_->close()) outputFailed_ = true;
     if (plan_.stats) warn(plan_.stats->summary(report));

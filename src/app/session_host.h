@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/input_script.h"
@@ -65,7 +66,24 @@ public:
     // 1 instead of 0 when an output could not be written completely.
     int finish(int status);
 
+    // The lines the recording would end with if the run stopped here, as a
+    // closed window stops it: the wait standing now, the check and the END.
+    // Empty without a recording. (The page offers the game it is playing.)
+    std::string recordingEnd() const;
+    // The session of the run under way, if any.
+    static const SessionHost* running() { return running_; }
+
 private:
+    // Where a run stopped now ends: inside read N, which the replay stops
+    // just before, or some game time after read N - 1 began.
+    struct StopPoint {
+        long read;
+        std::optional<int64_t> afterNanos;
+    };
+    StopPoint stopPoint() const;
+    // The wait standing now, in whole milliseconds, if it is one to note.
+    std::optional<int64_t> waitedMillis() const;
+
     void openOutputs();
     void endOnWriteError();
     void armEndBetweenReads(long lastRead);
@@ -77,6 +95,7 @@ private:
     void holdRecordedWait(long read);
     static RunDigest checkDigest();
 
+    static const SessionHost* running_;
     Host& inner_;
     RunPlan& plan_;
     std::optional<ScriptFeed> feed_;

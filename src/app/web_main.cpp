@@ -4,11 +4,13 @@
 // learns how the run ended, and for the tests what it ended on.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "app/input_script.h"
+#include "app/output_file.h"
 #include "app/run.h"
 #include "app/run_digest.h"
 #include "app/usage_error.h"
@@ -33,6 +35,10 @@ std::optional<std::string> taken(char* text) {
 
 RunDigester digester;
 
+// Every game played in the page is recorded as the window records one, into
+// the module's own memory; the page offers it as a file and keeps the last few.
+constexpr const char* kRecordingPath = "/kelvora.keys";
+
 class PageHost : public WebHost {
 public:
     using WebHost::WebHost;
@@ -55,6 +61,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvora_state() {
     return json.c_str();
 }
 
+// The recording of the page's game: as far as it has gone, ended as a
+// closed window ends one, while the game runs; the whole file once it has
+// ended. Empty before the game reached its screen, and in a replay.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvora_recording() {
+    static std::string text;
+    text.clear();
+    if (std::FILE* file = std::fopen(kRecordingPath, "rb")) {
+        char block[4096];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+        std::fclose(file);
+    }
+    if (const SessionHost* session = SessionHost::running()) text += session->recordingEnd();
+    return text.c_str();
+}
+
 int main() {
     RunPlan plan;
     const std::optional<std::string> name = taken(pageScriptName());
@@ -69,6 +90,7 @@ int main() {
     }
     const bool replaying = plan.script.has_value();
     const bool flatOut = pageFlatOut() != 0;
+    if (!replaying) plan.recording = OutputTarget{kRecordingPath};
     // Somebody watches a replay at normal speed: each wait as long as it was.
     plan.holdsWaits = replaying && !flatOut;
     PageHost host({.typedKeys = !replaying, .flatOut = flatOut});

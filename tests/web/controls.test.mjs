@@ -6,9 +6,9 @@
 // scrolls; the pictures of the two layouts go to docs/.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { gameState, launchBrowser, servePage, waitForScreen, waitForState } from './support.mjs';
+import { gameState, servedSuite, waitForScreen, waitForState } from './support.mjs';
 
 const docs = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../docs');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -17,7 +17,7 @@ const riding = (s) => s.playerInLeftCar === 1 || s.playerInRightCar === 1;
 const over = async (page, s) => s.gameActive !== 1 || await page.evaluate(() => (Module._kelvora_controls() & 15) === 3);
 const boxBand = (page) => page.evaluate(() => {
   // The box at the end of a game: grey edges round a band, red when lost.
-  const c = document.getElementById('screen').getContext('2d');
+  const c = KelvoraPage.picture.screen.getContext('2d');
   const at = (x, y) => Array.from(c.getImageData(x, y, 1, 1).data.slice(0, 3)).join(',');
   return at(233, 175) === '170,170,170' && at(249, 175) === '170,170,170' ? at(241, 175) : null;
 });
@@ -190,12 +190,19 @@ async function playWithoutAKeyboard(page, hands, looked) {
 async function controlsBesideThePicture(page) {
   return page.evaluate(() => {
     const problems = [];
-    const screen = document.getElementById('screen').getBoundingClientRect();
+    // The picture where picture.js draws it on the canvas (device pixels).
+    const canvas = document.getElementById('screen').getBoundingClientRect();
+    const at = KelvoraPage.picture.layout ?? { x: 0, y: 0, w: canvas.width * devicePixelRatio, h: canvas.height * devicePixelRatio };
+    const screen = {
+      left: canvas.left + at.x / devicePixelRatio, top: canvas.top + at.y / devicePixelRatio,
+      right: canvas.left + (at.x + at.w) / devicePixelRatio, bottom: canvas.top + (at.y + at.h) / devicePixelRatio,
+    };
+    screen.width = screen.right - screen.left;
     const inside = (r) => r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
     const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     if (!inside(screen)) problems.push('the picture is cut off');
     if (screen.width < 300) problems.push(`the picture is ${screen.width} wide`);
-    for (const e of document.querySelectorAll('.touch-button, #bar, #bar > *')) {
+    for (const e of document.querySelectorAll('.touch-button, #bar > *')) {
       const r = e.getBoundingClientRect();
       if (r.width === 0 || getComputedStyle(e).visibility === 'hidden') continue;
       const name = e.getAttribute('aria-label') ?? e.id ?? e.tagName;
@@ -210,23 +217,15 @@ async function controlsBesideThePicture(page) {
 }
 
 describe('the page without a keyboard', () => {
-  let server, browser;
-  before(async () => {
-    server = await servePage();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const suite = servedSuite();
 
   for (const [shape, width, height] of [['portrait', 390, 844], ['landscape', 844, 390]]) {
     test(`taps alone play it on a phone held ${shape}`, async () => {
-      const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, isMobile: true });
+      const context = await suite.browser.newContext({ viewport: { width, height }, hasTouch: true, isMobile: true });
       const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (e) => errors.push(e.message));
-      await page.goto(server.url);
+      await page.goto(suite.server.url);
       assert.equal(await page.evaluate(() => document.body.classList.contains('touch')), true,
         'a coarse pointer shows the touch controls');
       await page.waitForFunction(() => window.Module?.calledRun);
@@ -244,8 +243,8 @@ describe('the page without a keyboard', () => {
   }
 
   test('a keyboard\'s first key puts the touch controls away', async () => {
-    const page = await browser.newPage({ viewport: { width: 960, height: 600 } });
-    await page.goto(`${server.url}?touch`);
+    const page = await suite.browser.newPage({ viewport: { width: 960, height: 600 } });
+    await page.goto(`${suite.server.url}?touch`);
     assert.equal(await page.locator('#touch-pad').count(), 1);
     await page.keyboard.press('Shift');
     assert.equal(await page.locator('#touch-pad').count(), 0);
@@ -254,11 +253,11 @@ describe('the page without a keyboard', () => {
   });
 
   test('a gamepad alone plays it through the Gamepad API', async () => {
-    const page = await browser.newPage({ viewport: { width: 960, height: 760 } });
+    const page = await suite.browser.newPage({ viewport: { width: 960, height: 760 } });
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     await page.addInitScript(stubbedPad);
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await playWithoutAKeyboard(page, padHands(page));
     assert.deepEqual(errors, []);
     await page.close();

@@ -5,25 +5,17 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
-import { launchBrowser, pageDir, servePage, waitForState } from './support.mjs';
+import { pageDir, servePage, servedSuite, waitForState } from './support.mjs';
 
 describe('the page installed and offline', () => {
-  let server, browser;
-  before(async () => {
-    server = await servePage();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const suite = servedSuite();
 
   test('the manifest names the game, opens it standalone and gives icons that load', async () => {
-    const page = await browser.newPage();
-    await page.goto(server.url);
+    const page = await suite.browser.newPage();
+    await page.goto(suite.server.url);
     const href = await page.evaluate(() => document.querySelector('link[rel=manifest]')?.href);
     assert.ok(href, 'the page links its manifest');
     const manifest = await (await fetch(href)).json();
@@ -31,7 +23,7 @@ describe('the page installed and offline', () => {
     assert.ok(manifest.short_name && manifest.short_name.length <= 12, 'a short name that fits under an icon');
     assert.equal(manifest.display, 'standalone');
     assert.equal(manifest.orientation, 'landscape');
-    assert.equal(new URL(manifest.start_url, href).href, server.url);
+    assert.equal(new URL(manifest.start_url, href).href, suite.server.url);
     assert.match(manifest.background_color, /^#[0-9a-f]{6}$/);
     const sizes = manifest.icons.map((icon) => icon.sizes);
     assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), `icons of ${sizes}`);
@@ -52,12 +44,18 @@ describe('the page installed and offline', () => {
     const dir = mkdtempSync(path.join(tmpdir(), 'kelvora-offline-'));
     cpSync(pageDir, dir, { recursive: true });
     const own = await servePage({ dir });
-    const context = await browser.newContext();
+    const context = await suite.browser.newContext();
     const page = await context.newPage();
     await page.goto(`${own.url}?touch`);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller);
     await waitForState(page, (state) => state.read >= 1);
+    const unkept = await page.evaluate(async () => {
+      const kept = new Set((await (await caches.open('kelvora')).keys()).map((r) => r.url));
+      return performance.getEntriesByType('resource').map((e) => e.name)
+        .filter((url) => url.startsWith(location.origin) && !kept.has(url.split('?')[0]));
+    });
+    assert.deepEqual(unkept, [], 'every file the page fetched is kept');
 
     const index = path.join(dir, 'index.html');
     writeFileSync(index, readFileSync(index, 'utf8').replace('<title>KELVORA</title>', '<title>KELVORA 2</title>'));

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  Colour, gameState, launchBrowser, openPage, readScreen, servePage, waitForScreen, waitForState,
+  Colour, gameState, launchBrowser, openPage, pressUntil, readScreen, servePage, waitForScreen, waitForState,
 } from './support.mjs';
 
 const floorY = (f) => 50 * f;
@@ -28,20 +28,6 @@ function watchPictures() {
       };
     },
   });
-}
-
-// A screen that drops the keys typed before it waits takes a key at a time
-// until the state shows it has gone on.
-async function pressUntil(page, key, test, arg) {
-  for (;;) {
-    await page.keyboard.press(key);
-    try {
-      await waitForState(page, test, arg, 200);
-      return;
-    } catch (e) {
-      if (e.name !== 'TimeoutError') throw e;
-    }
-  }
 }
 
 describe('the page played at normal speed', () => {
@@ -73,9 +59,13 @@ describe('the page played at normal speed', () => {
     await waitForState(page, (s) => s.read >= 1);
     const beforeFirstRead = await page.evaluate(() => pictureReads.filter((read) => read === 0).length);
     assert.ok(beforeFirstRead >= 10, `${beforeFirstRead} pictures while the letters form`);
-    const box = await page.locator('#screen').boundingBox();
-    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the canvas is ${box.width} x ${box.height}`);
-    assert.equal(await page.locator('#screen').evaluate((c) => getComputedStyle(c).imageRendering), 'pixelated');
+    // The picture is 4:3 inside the canvas, which has a pixel for every device pixel.
+    const { layout, canvas } = await page.evaluate(() => ({
+      layout: KelvoraPage.picture.layout,
+      canvas: [document.getElementById('screen').width, document.getElementById('screen').clientWidth],
+    }));
+    assert.ok(Math.abs(layout.w / layout.h - 4 / 3) < 0.01, `the picture is ${layout.w} x ${layout.h}`);
+    assert.equal(canvas[0], canvas[1], 'one canvas pixel per device pixel');
   });
 
   test('space through the title and the instructions shows the building, pixel for pixel', async () => {

@@ -8,9 +8,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { headlessDigest, launchBrowser, openPage, servePage, testData, waitForEnd } from './support.mjs';
+import { headlessDigest, openPage, servedSuite, testData, waitForEnd } from './support.mjs';
 
 // A run's keys as a person might press them: through the title and the
 // instructions, then keys of play, answers to prompts and the odd key at
@@ -41,21 +41,13 @@ function onTheHeadlessHost(script) {
 }
 
 describe('the page plays the same ticks as the headless host', () => {
-  let server, browser;
-  before(async () => {
-    server = await servePage();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const suite = servedSuite();
 
   // The page's own site serves the recordings, as ?keys= needs.
   async function replayed(query, script) {
-    const context = await browser.newContext();
-    await context.route(`${server.url}recordings/*`, (route) => route.fulfill({ body: script.text }));
-    const page = await openPage(context, `${server.url}?keys=recordings/${script.name}&${query}`);
+    const context = await suite.browser.newContext();
+    await context.route(`${suite.server.url}recordings/*`, (route) => route.fulfill({ body: script.text }));
+    const page = await openPage(context, `${suite.server.url}?keys=recordings/${script.name}&${query}`);
     const end = await waitForEnd(page);
     assert.deepEqual(page.errors, []);
     await context.close();
@@ -78,7 +70,7 @@ describe('the page plays the same ticks as the headless host', () => {
     const text = '1 SPACE\n2 WAIT 300\n2 SPACE\n+40 LEFT\n+20 UP\n+30 ESC\n+1 !\n+1 n\n+1 SPACE\n';
     const script = { name: 'short.keys', text };
     const headless = onTheHeadlessHost(script);
-    const page = await openPage(browser, server.url);
+    const page = await openPage(suite.browser, suite.server.url);
     const file = path.join(dir, script.name);
     await page.locator('#recording').setInputFiles(file);
     const end = await waitForEnd(page);
@@ -98,12 +90,12 @@ describe('the page plays the same ticks as the headless host', () => {
       { keys: 'recordings/bad.keys', text: '1 SPACE\n2 SPACEBAR\n', problem: /^bad\.keys:2: / },
       { keys: 'recordings/late.keys', text: '5 SPACE\n3 SPACE\n', problem: /^late\.keys:2: / },
       // Another origin, though the same machine: the page at 127.0.0.1 fetches nothing from localhost.
-      { keys: `${server.url.replace('127.0.0.1', 'localhost')}recordings/won.keys`, text: '', problem: /not a file of this site/ },
+      { keys: `${suite.server.url.replace('127.0.0.1', 'localhost')}recordings/won.keys`, text: '', problem: /not a file of this site/ },
     ];
     for (const c of cases) {
-      const context = await browser.newContext();
-      await context.route(`${server.url}recordings/*`, (route) => route.fulfill({ body: c.text }));
-      const page = await openPage(context, `${server.url}?keys=${encodeURIComponent(c.keys)}`);
+      const context = await suite.browser.newContext();
+      await context.route(`${suite.server.url}recordings/*`, (route) => route.fulfill({ body: c.text }));
+      const page = await openPage(context, `${suite.server.url}?keys=${encodeURIComponent(c.keys)}`);
       const end = await waitForEnd(page);
       assert.equal(end.result.status, 2, c.keys);
       assert.match(end.result.problem, c.problem, c.keys);

@@ -6,6 +6,8 @@ import { once } from 'node:events';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
+import { after, before } from 'node:test';
 
 import { chromium } from 'playwright-core';
 
@@ -14,6 +16,10 @@ export const pageDir = process.env.KELVORA_PAGE_DIR ?? path.join(root, 'out/web'
 export const headlessDigest = process.env.KELVORA_HEADLESS_DIGEST ??
   path.join(root, 'build-digest/tests/kelvora_headless_digest');
 export const testData = path.join(root, 'tests/data');
+
+// The sixteen colours' RGB, by index.
+export const egaRgb = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
 
 export const Colour = {
   black: 0, blue: 1, green: 2, cyan: 3, red: 4, magenta: 5, brown: 6, lightGrey: 7,
@@ -30,22 +36,24 @@ export async function servePage({ asReadme = false, dir = pageDir } = {}) {
       { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
     : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
       { stdio: ['ignore', 'pipe', 'ignore'] });
-  let seen = '';
-  for await (const chunk of server.stdout) {
-    seen += chunk;
-    const port = /Serving HTTP on \S+ port (\d+)/.exec(seen);
-    if (port) {
-      server.stdout.resume();
-      return {
-        url: `http://127.0.0.1:${port[1]}/`,
-        close: () => {
-          server.kill();
-          return once(server, 'exit');
-        },
-      };
-    }
-  }
-  throw new Error(`the page's server did not start: ${seen}`);
+  // The server's output is read to its end: a pipe closed under it would
+  // end it with a broken pipe as it finishes its line.
+  const port = await new Promise((resolve, reject) => {
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const line = /Serving HTTP on \S+ port (\d+).*\n/.exec(seen);
+      if (line) resolve(line[1]);
+    });
+    server.on('exit', () => reject(new Error(`the page's server did not start: ${seen}`)));
+  });
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => {
+      server.kill();
+      return once(server, 'exit');
+    },
+  };
 }
 
 // Debian's Chromium, or the one $CHROMIUM names.
@@ -71,9 +79,10 @@ export async function launchBrowser() {
 }
 
 // A tab on the page; its errors fail the test that reads them.
-// `init` runs in the page before any of its scripts.
-export async function openPage(browser, url, init) {
-  const page = await browser.newPage({ viewport: { width: 960, height: 760 } });
+// `init` runs in the page before any of its scripts; `options` are
+// Playwright's for the page (viewport, deviceScaleFactor, acceptDownloads).
+export async function openPage(browser, url, init, options = {}) {
+  const page = await browser.newPage({ viewport: { width: 960, height: 760 }, ...options });
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
   if (init) await page.addInitScript(init);
@@ -81,13 +90,13 @@ export async function openPage(browser, url, init) {
   return page;
 }
 
-// The canvas's pixels as colour indices, pixel[y * 640 + x]: the canvas
-// holds the screen at 1:1 whatever size it is shown at.
+// The screen's pixels as colour indices, pixel[y * 640 + x]: the page keeps
+// the screen at 1:1 on a canvas of its own, whatever size it is shown at.
 export async function readScreen(page) {
   const hex = await page.evaluate(() => {
     const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
       0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 350).data;
+    const data = KelvoraPage.picture.screen.getContext('2d').getImageData(0, 0, 640, 350).data;
     let out = '';
     for (let i = 0; i < data.length; i += 4) {
       const index = ega.indexOf(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
@@ -112,9 +121,8 @@ export async function waitForScreen(page, test, arg) {
   await page.waitForFunction(([source, arg]) => {
     const ega = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
       0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
-    const canvas = document.getElementById('screen');
-    if (canvas.hidden) return false;
-    const context = canvas.getContext('2d');
+    if (document.getElementById('screen').hidden) return false;
+    const context = KelvoraPage.picture.screen.getContext('2d');
     const pixel = (x, y) => {
       const d = context.getImageData(x, y, 1, 1).data;
       return ega.indexOf(d[0] << 16 | d[1] << 8 | d[2]);
@@ -146,3 +154,98 @@ export async function waitForEnd(page, timeout = 60000) {
 }
 
 export const exited = (child) => once(child, 'exit');
+
+// A PNG as Chromium and the page write them (8 bits a channel, grey, RGB or
+// RGBA, not interlaced): {width, height, rgb(x, y) => [r, g, b]}.
+export function decodePng(bytes) {
+  const buffer = Buffer.from(bytes);
+  if (buffer.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < buffer.length;) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('a PNG of a kind the tests do not read');
+      channels = { 0: 1, 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error(`PNG colour type ${body[9]}`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const c = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
+        : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
+      pixels[y * stride + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  return {
+    width,
+    height,
+    rgb(x, y) {
+      const at = y * stride + x * channels;
+      return channels === 1 ? [pixels[at], pixels[at], pixels[at]] : [pixels[at], pixels[at + 1], pixels[at + 2]];
+    },
+  };
+}
+
+// From the title and the instructions to the building, a key at a time.
+export async function reachBuilding(page) {
+  await waitForState(page, (s) => s.read >= 1);
+  await page.keyboard.press('Space');
+  await waitForState(page, (s) => s.read >= 2);
+  await page.keyboard.press('Space');
+  await waitForState(page, (s) => s.game === 1 && s.tick >= 1);
+}
+
+// The tab hidden or shown, as the browser tells the page.
+export async function hideTab(page, hidden) {
+  await page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// A suite's page server and browser, there from before its first test to
+// after its last: suite.server, suite.browser.
+export function servedSuite() {
+  const suite = {};
+  before(async () => {
+    suite.server = await servePage();
+    suite.browser = await launchBrowser();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    suite.server?.close();
+  });
+  return suite;
+}
+
+// A screen that drops the keys typed before it waits takes a key at a time
+// until the state shows it has gone on.
+export async function pressUntil(page, key, test, arg) {
+  for (;;) {
+    await page.keyboard.press(key);
+    try {
+      await waitForState(page, test, arg, 200);
+      return;
+    } catch (e) {
+      if (e.name !== 'TimeoutError') throw e;
+    }
+  }
+}

@@ -7,7 +7,9 @@
 
 #include "platform/graphics.h"
 #include "platform/host/palette_rows.h"
+#include "platform/host/web/canvas_palette.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/process_end.h"
 #include "platform/screen.h"
 
 // The page's side (web/page.js) is Module.page; these only hand over.
@@ -15,7 +17,14 @@ EM_JS(void, pageShow, (int shown), { Module.page.show(shown); });
 EM_JS(void, pagePresent, (const uint32_t* pixels, int firstRow, int rowCount, int left, int width), {
     Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 350 * 4), firstRow, rowCount, left, width);
 });
+// The game stands still: the tab is hidden, or the player paused it.
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+// A pad's Start pauses as the Pause key does, and its next press only ends
+// the pause (web/page-keys.js).
+EM_JS(void, pagePause, (), { KelvoraPage.keys.pause(); });
+EM_JS(int, pageResumed, (), { return KelvoraPage.keys.resume() ? 1 : 0; });
+// The player ended the replay (ESC).
+EM_JS(int, pageEndWanted, (), { return Module.page.endWanted ? 1 : 0; });
 // Resolves after `ms` milliseconds (never, when negative) or as soon as the
 // page has news; 0 gives the browser its thread for a moment.
 EM_ASYNC_JS(void, pageWait, (double ms), { await Module.page.wait(ms); });
@@ -29,9 +38,6 @@ namespace {
 constexpr int64_t kSlackMicros = 25'000;
 
 int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
-
-// The canvas's pixels are R, G, B, A bytes in memory: little-endian ABGR.
-constexpr Palette32 kCanvasPalette = egaPaletteIn({0, 8, 16, 0xFF000000u});
 
 }  // namespace
 
@@ -47,8 +53,7 @@ WebHost::WebHost(WebOptions options)
       controls_({[this](Keystroke k) {
                      if (options_.typedKeys && shown_) pushKeystroke(k);
                  },
-                 {},  // the page has no pause of its own: a hidden tab pauses
-                 {}}) {
+                 [] { pagePause(); }, [] { return pageResumed() != 0; }}) {
     current_ = this;
     lastYield_ = nowMicros();
 }
@@ -100,6 +105,7 @@ void WebHost::sleepUntil(int64_t wakeAt) {
     pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
     lastYield_ = nowMicros();
     pauseWhileHidden();
+    if (pageEndWanted()) throw ProcessEnd{0};
 }
 
 void WebHost::repeatDue(int64_t now) {
@@ -116,7 +122,7 @@ void WebHost::pauseWhileHidden() {
     const int64_t start = nowMicros();
     keys_.releaseAll();
     controls_.releaseAll();
-    while (pageHidden()) pageWait(-1.0);
+    while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
     const int64_t paused = nowMicros() - start;
     pausedMicros_ += paused;
     pacer_.standStill(paused);

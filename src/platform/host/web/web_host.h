@@ -59,7 +59,8 @@ private:
     // page has news (a key, the tab hidden or shown), the picture shown first.
     void sleepUntil(int64_t wakeAt);
     void yieldNow();
-    // The tab is hidden: the game stands still until it is shown again.
+    // The tab is hidden or the player paused: the game stands still until
+    // it goes on.
     void pauseWhileHidden();
     // The game stood still since `start`, real time: not time it has to make
     // up (the time it stood paused has been put aside already).
