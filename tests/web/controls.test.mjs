@@ -242,6 +242,36 @@ describe('the page without a keyboard', () => {
     });
   }
 
+  test('two fingers at once: ESC held by one gives up while the other walks', async () => {
+    const context = await suite.browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true,
+      isMobile: true });
+    const page = await context.newPage();
+    await page.goto(suite.server.url);
+    await page.waitForFunction(() => window.Module?.calledRun);
+    const hands = touchHands(page);
+    for (let taps = 0; (await page.evaluate(() => Module._kelvora_controls() & 15)) !== 1; ++taps) {
+      assert.ok(taps < 10, 'the screens go on at a tap');
+      await hands.anyKey();
+      await sleep(300);
+    }
+    const middle = async (selector) => {
+      const box = await page.locator(selector).boundingBox();
+      return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    };
+    const esc = await middle('.touch-button.give-up');
+    const left = await middle('.touch-button.left');
+    const touch = await context.newCDPSession(page);
+    const fingers = (type, points) => touch.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const before = await gameState(page);
+    await fingers('touchStart', [{ ...esc, id: 1 }]);
+    await fingers('touchStart', [{ ...esc, id: 1 }, { ...left, id: 2 }]);
+    await waitForState(page, (st, x) => st.playerX !== x, before.playerX, 3000);
+    await waitForState(page, () => (Module._kelvora_controls() & 15) === 3, null, 3000);
+    await fingers('touchEnd', []);
+    assert.equal(await boxBand(page), '170,0,0', 'the lose prompt');
+    await context.close();
+  });
+
   test('a keyboard\'s first key puts the touch controls away', async () => {
     const page = await suite.browser.newPage({ viewport: { width: 960, height: 600 } });
     await page.goto(`${suite.server.url}?touch`);
