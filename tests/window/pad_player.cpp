@@ -1,7 +1,8 @@
 // A test's player with a gamepad in hand: it plays the keystrokes of a
 // recording, read by read, on a virtual SDL joystick that the window's
 // gamepads read as they read a real one, each key by the buttons that give
-// it just then by the table of controls. It can unplug the pad and plug it
+// it just then by the table of controls, every other direction on the left
+// stick rather than the d-pad. It can unplug the pad and plug it
 // back in, or be a pad SDL has no mapping for. A program of the tests only,
 // linked with the window host; the game a player runs has no way to it.
 //   kelvora_pad_player PLAN [--unplug-at READ --plug-at READ] [--end-at READ]
@@ -148,13 +149,28 @@ private:
             if (!stick_) fail("a key at read " + std::to_string(line.read) + " while the pad is unplugged");
             const std::optional<std::vector<Move>> moves = movesFor(*line.key);
             if (!moves) fail("no pad button gives the key at line " + std::to_string(line.lineNumber));
+            // Every other direction the left stick gives rather than the d-pad.
+            const bool byStick = moves->size() == 2 && isDirection(moves->front().button) && (directions_++ % 2);
             for (const Move& m : *moves) {
-                SDL_JoystickSetVirtualButton(stick_, kSdlButton[static_cast<int>(m.button)], m.down ? 1 : 0);
+                if (byStick)
+                    pushStick(m.button, m.down);
+                else
+                    SDL_JoystickSetVirtualButton(stick_, kSdlButton[static_cast<int>(m.button)], m.down ? 1 : 0);
                 SDL_JoystickUpdate();
             }
             moved = true;
         }
         if (moved) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    static bool isDirection(PadButton b) {
+        return b == PadButton::up || b == PadButton::down || b == PadButton::left || b == PadButton::right;
+    }
+    // The stick all the way over in a direction, or back in the middle.
+    void pushStick(PadButton direction, bool down) {
+        const bool across = direction == PadButton::left || direction == PadButton::right;
+        const bool negative = direction == PadButton::left || direction == PadButton::up;
+        const int16_t value = !down ? 0 : negative ? -32768 : 32767;
+        SDL_JoystickSetVirtualAxis(stick_, across ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY, value);
     }
     [[noreturn]] static void fail(const std::string& why) {
         std::fprintf(stderr, "kelvora_pad_player: %s\n", why.c_str());
@@ -164,6 +180,7 @@ private:
     Host& inner_;
     std::vector<ScriptLine> plan_;
     size_t next_ = 0;
+    long directions_ = 0;
     Times times_;
     bool unknown_;
     int device_ = -1;

@@ -38,9 +38,10 @@ protected:
 };
 
 // The recorded won game played on the pad alone: through the title and the
-// instructions, walking, calling cars, riding to every kind of floor (the
-// ones beside the car's, and the ones a floor button held chooses), taking
-// the gems, out of the exit and "n" at the prompt. Between two keys the pad
+// instructions, walking (on the d-pad and the stick by turns), calling
+// cars, riding to every kind of floor (the ones beside the car's, and the
+// ones a floor button held chooses), taking the gems, out of the exit and
+// "n" at the prompt. Between two keys the pad
 // is unplugged and plugged back in; the game goes on with it. At its own
 // pace: three minutes.
 TEST_F(Gamepad, AWonGamePlayedOnThePadAloneReplaysToTheSameScreensAndTrace) {
