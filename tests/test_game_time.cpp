@@ -3,9 +3,11 @@
 // with it, so these are what a player watches.
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/virtual_clock.h"
+#include "scene/building.h"
 #include "screens/game_end.h"
 #include "shell/game_loop.h"
 #include "support/game_fixture.h"
@@ -55,6 +57,31 @@ protected:
 // make the block letters appear; then every cell of the glow polls once.
 constexpr long kCellsPerPass = 124, kGlowPasses = 26;
 
+// Each kind of drawing at what the card spent on it: a screen cleared a
+// byte at a time, a line a pixel at a time, text a character cell at a time.
+TEST_F(GameTimeTest, DrawingCostsWhatTheCardSpentOnIt) {
+    startPlatform(clock);
+    const auto millis = [](auto draw) {
+        const int64_t before = virtualNanos();
+        draw();
+        return double(virtualNanos() - before) / 1e6;
+    };
+    const double clear = millis([] { clearScreen(); });
+    RecordProperty("clearMillis", std::to_string(clear));
+    EXPECT_GE(clear, 10.0);
+    EXPECT_LE(clear, 50.0);
+    // A fill of the same bytes costs the same whatever it covers of the edge bytes' pixels...
+    EXPECT_EQ(millis([] { fillRect(9, 22, 0, 9); }), millis([] { fillRect(15, 16, 0, 9); }));
+    // ...and eight times the width costs less than eight times as much.
+    EXPECT_LT(millis([] { fillRect(0, 639, 0, 9); }), 8 * millis([] { fillRect(0, 79, 0, 9); }));
+    // A line costs by its pixels: a long one more than a short one.
+    const double shortLine = millis([] { drawLine(0, 0, 10, 0); }), longLine = millis([] { drawLine(0, 0, 400, 0); });
+    EXPECT_NEAR(longLine - shortLine, 390 * 0.002, 1e-9);
+    // Text by its cells, whatever their letters.
+    setTextCursor(0, 0);
+    EXPECT_EQ(millis([] { writeText("iiii", 4); }), millis([] { writeText("WWWW", 4); }));
+}
+
 TEST_F(GameTimeTest, TheBlockLettersFormInAboutASecond) {
     runUntilRead(1);
     const double seconds = clock.seconds(0, 1);
@@ -87,7 +114,8 @@ TEST_F(GameTimeTest, ATickIsItsFourPausesAndALittleDrawing) {
     }
     const double mean = double(sum) / double(clock.tickLengths.size()) / 1e6;
     RecordProperty("meanTick", std::to_string(mean));
-    EXPECT_LE(mean, 0.044);
+    EXPECT_GE(mean, 0.041);
+    EXPECT_LE(mean, 0.043);
 }
 
 TEST_F(GameTimeTest, TheCheerFlickersThroughItsColoursAtAWatchableRate) {
@@ -103,6 +131,37 @@ TEST_F(GameTimeTest, TheCheerFlickersThroughItsColoursAtAWatchableRate) {
     RecordProperty("perColour", std::to_string(perColour));
     EXPECT_GE(round, 0.005);
     EXPECT_LE(round, 0.1);
+}
+
+// A 60 Hz screen shows what is drawn at each refresh: the cheer, drawn flat
+// out, must put both of its poses on the screen at refreshes, not only one.
+struct RefreshWatchingHost : ClockWatchingHost {
+    static constexpr int64_t kRefreshMicros = 16667;
+    int poseOne = 0, poseTwo = 0;
+    void armNext() { setTimeAlarm((virtualMicros() / kRefreshMicros + 1) * kRefreshMicros); }
+    void timeReached(int64_t) override {
+        // The left hand is at (-6, -2) from the head in the first pose, at (-4, -2) in the second.
+        const int x = game.playerX, y = game.playerY - 2;
+        poseOne += pixelAt(x - 6, y) != 0;
+        poseTwo += pixelAt(x - 4, y) != 0;
+        armNext();
+    }
+};
+
+TEST_F(GameTimeTest, BothPosesOfTheCheerReachA60HzScreen) {
+    RefreshWatchingHost watcher;
+    startPlatform(watcher);
+    game.gameActive = 1;
+    game.playerFloor = 6;
+    watcher.stopAtRead = 200;
+    watcher.armNext();
+    EXPECT_THROW(winSequence(), ProcessEnd);
+    const int refreshes = watcher.poseOne + watcher.poseTwo;
+    RecordProperty("poseOne", std::to_string(watcher.poseOne));
+    RecordProperty("poseTwo", std::to_string(watcher.poseTwo));
+    ASSERT_GE(refreshes, 50);
+    EXPECT_GE(watcher.poseOne, refreshes / 4);
+    EXPECT_GE(watcher.poseTwo, refreshes / 4);
 }
 
 }  // namespace

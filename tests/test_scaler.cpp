@@ -319,6 +319,52 @@ TEST_P(ScalerTest, AChangedRectangleRedrawsOnlyTheWindowPixelsThatShowIt) {
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << windowName(c.width, c.height, c.proportion, c.mode); }
 
+// The picture in the sixteen colours (an animated GIF's) takes, of the
+// screen pixels a window pixel mixes across and down, the one that weighs
+// more by the definition, the first where they weigh the same.
+TEST_P(ScalerTest, TheSixteenColourPictureTakesTheHeavierPixelOfEachMix) {
+    const WindowCase& c = GetParam();
+    const PictureLayout& l = scaler->layout();
+    const auto want = [&](int x, int y) -> int {
+        const PixelRect& p = l.picture;
+        if (x < p.x || x >= p.x + p.w || y < p.y || y >= p.y + p.h) return 0;
+        const Sample across = sampleAt(x - p.x, p.w, kScreenWidth * l.scaleX);
+        const Sample down = sampleAt(y - p.y, p.h, kScreenHeight * l.scaleY);
+        const int column = (across.weight > 128 ? across.second : across.first) / l.scaleX;
+        const int row = (down.weight > 128 ? down.second : down.first) / l.scaleY;
+        return screen->pixel[row][column];
+    };
+    const int pitch = c.width + 3;
+    std::vector<uint8_t> picked(static_cast<size_t>(pitch) * c.height, 99);
+    EXPECT_EQ(scaler->pickColours(*screen, 0, kScreenHeight - 1, picked.data(), pitch),
+              (PixelRect{0, 0, c.width, c.height}));
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+        if (!checked(y)) continue;
+        for (int x = 0; x < c.width; ++x) {
+            const int got = picked[static_cast<size_t>(y) * pitch + x];
+            if (got != want(x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "window pixel " << x << "," << y << ": " << got << ", want " << want(x, y);
+        }
+        for (int x = c.width; x < pitch; ++x) wrong += picked[static_cast<size_t>(y) * pitch + x] != 99;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Rows that changed: only the window rows that take one of them are
+    // written, and they come out as a whole new picture would.
+    for (int row = 170; row <= 173; ++row)
+        for (uint8_t& p : screen->pixel[row]) p = static_cast<uint8_t>((p + 5) & 15);
+    std::vector<uint8_t> whole(picked.size(), 99), alone(picked.size(), 99);
+    scaler->pickColours(*screen, 0, kScreenHeight - 1, whole.data(), pitch);
+    const PixelRect r = scaler->pickColours(*screen, 170, 173, alone.data(), pitch);
+    EXPECT_EQ(scaler->pickColours(*screen, 170, 173, picked.data(), pitch), r);
+    EXPECT_EQ(picked, whole);
+    for (int y = 0; y < c.height; ++y) {
+        const bool inRect = y >= r.y && y < r.y + r.h;
+        EXPECT_EQ(alone[static_cast<size_t>(y) * pitch] != 99, inRect) << "window row " << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ScalerTest, ::testing::ValuesIn(kWindows), [](const auto& info) {
     const WindowCase& c = info.param;
     return windowName(c.width, c.height, c.proportion, c.mode);

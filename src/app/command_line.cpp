@@ -29,6 +29,12 @@ const char kHelpAfterOptions[] =
     "  F11, Alt+Enter          fullscreen and back\n"
     "  Pause                   the game stands still until the next key\n"
     "  ESC, Space              while a recording plays: end it, pause it\n"
+    "  F12, PrintScreen        save the screen as a PNG in the pictures folder,\n"
+    "                          under KELVORA/\n"
+    "\n"
+    "The window remembers how it was left (fullscreen, size, the choices above)\n"
+    "in $XDG_CONFIG_HOME/kelvora/kelvora.conf (~/.config/kelvora/kelvora.conf);\n"
+    "the command line wins over it, and a bad line in it is reported and ignored.\n"
     "\n"
     "Input scripts: one line per keystroke, 'NUMBER KEY': the key enters the\n"
     "keyboard buffer just before keyboard read NUMBER (reads count from 1; '+N'\n"
@@ -53,9 +59,6 @@ const char kHelpAfterOptions[] =
     "Exit status: 0 at a normal end, 1 when no display can be had or an output\n"
     "file cannot be written, 2 for a bad command line or input script, 3 when a\n"
     "replay diverged from its recording, 128+N after signal N.\n";
-
-// The largest whole multiple of the window's size: 10240 x 7680.
-constexpr int kLargestScale = 16;
 
 ScreenshotRequest screenshot(std::string_view value) {
     const size_t eq = value.find('=');
@@ -120,6 +123,13 @@ constexpr CommandLineOption kOptions[] = {
      [](CommandLine& c, std::string v) { setOnce(c.options.tracePath, "--trace", std::move(v)); },
      "write the game state at the end of every tick, one\n"
      "JSON object per line"},
+    {"--video", "", "FILE", kFile,
+     [](CommandLine& c, std::string v) { setOnce(c.options.videoPath, "--video", std::move(v)); },
+     "with --keys, no window: render the recording to a\n"
+     "video of the pictures the window would show, at\n"
+     "the game's own time; FILE ends in .webm (VP9),\n"
+     ".mp4 (H.264) or .gif; --scale (1 unless given),\n"
+     "--square-pixels and --integer-scaling apply"},
     {"--fullscreen", "", "", "", [](CommandLine& c, std::string) { c.options.window.fullscreen = true; },
      "start in fullscreen"},
     {"--scale", "", "N", " needs a whole number",
@@ -137,7 +147,10 @@ constexpr CommandLineOption kOptions[] = {
      "the game also stands still while the window has\n"
      "no focus (it always does while minimised)"},
     {"--renderer", "", "HOW", " needs auto, gpu or software",
-     [](CommandLine& c, std::string v) { c.options.window.renderer = renderer(v); },
+     [](CommandLine& c, std::string v) {
+         c.options.window.renderer = renderer(v);
+         c.options.window.rendererChosen = true;
+     },
      "how the window gets its picture: 'software' (the\n"
      "processor scales it into the window), 'gpu' (the\n"
      "graphics card does) or 'auto' (the card unless its\n"

@@ -20,6 +20,7 @@ struct Options {
     std::optional<std::string> keysPath;
     std::optional<std::string> recordPath;
     std::optional<std::string> tracePath;
+    std::optional<std::string> videoPath;        // with keysPath: rendered, no window
     std::vector<ScreenshotRequest> screenshots;  // in the order given
     WindowOptions window;
     bool stats = false;  // a few figures on stderr at the end

@@ -8,8 +8,10 @@
 
 #include "app/command_line.h"
 #include "app/messages.h"
+#include "app/png_writer.h"
 #include "app/run.h"
 #include "app/usage_error.h"
+#include "app/video_run.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
@@ -21,6 +23,7 @@ std::unique_ptr<Host> realHost(const Options& options) {
     if (options.headless) return std::make_unique<HeadlessHost>();
     WindowOptions window = options.window;
     window.typedKeys = !options.keysPath;
+    window.encodePng = encodeScreenPng;
     return makeWindowHost(window);
 }
 
@@ -38,6 +41,10 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         RunPlan plan = prepareRun(command.options);
+        if (plan.video) {
+            installSignalHandlers();
+            return runVideo(command.options.window, plan);
+        }
         const std::unique_ptr<Host> host = realHost(command.options);
         installSignalHandlers();
         return runGame(*host, plan);

@@ -130,7 +130,7 @@ bool OutputFile::write(std::string_view bytes) {
         if (error == EPIPE) forgetSignalOfWrite(SIGPIPE);
         if (error == EFBIG) forgetSignalOfWrite(SIGXFSZ);
         // A file keeps whole records only (a pipe cannot be cut back).
-        if (done > 0 && ftruncate(fd_, written_) == 0) lseek(fd_, written_, SEEK_SET);
+        if (done > 0 && !moved_ && ftruncate(fd_, written_) == 0) lseek(fd_, written_, SEEK_SET);
         errno = error;
         return false;
     }
@@ -143,4 +143,9 @@ bool OutputFile::close() {
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 || errno == EINTR;  // Linux has closed it all the same
+}
+
+off_t OutputFile::seek(off_t offset, int whence) {
+    moved_ = true;
+    return lseek(fd_, offset, whence);
 }

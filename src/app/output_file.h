@@ -51,6 +51,11 @@ public:
     bool write(std::string_view bytes);
     // False, with errno, when the file did not close cleanly.
     bool close();
+    // Where the next write goes, as lseek does it, for a file written out of
+    // order (a video goes back to its start to finish its index). -1, with
+    // errno, where it cannot (a pipe). A file once moved in is no longer cut
+    // back after a failed write: its writer drops it whole.
+    off_t seek(off_t offset, int whence);
 
     const std::string& path() const { return target_.path; }
 
@@ -59,4 +64,5 @@ private:
     std::string temporary_;  // not yet renamed
     int fd_ = -1;
     off_t written_ = 0;
+    bool moved_ = false;  // seek() was used
 };

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/usage_error.h"
+#include "app/video_run.h"
 #include "platform/platform.h"
 #include "platform/process_end.h"
 #include "shell/game_loop.h"
@@ -22,6 +23,7 @@ void refuseCollisions(const Options& options) {
     std::vector<NamedFile> outputs;
     if (options.recordPath) outputs.push_back({"--record", &*options.recordPath});
     if (options.tracePath) outputs.push_back({"--trace", &*options.tracePath});
+    if (options.videoPath) outputs.push_back({"--video", &*options.videoPath});
     for (const ScreenshotRequest& r : options.screenshots) outputs.push_back({"--screenshot", &r.path});
     for (size_t i = 0; i < outputs.size(); ++i) {
         const NamedFile& a = outputs[i];
@@ -43,8 +45,18 @@ RunPlan prepareRun(const Options& options) {
     else if (options.headless)
         plan.script = InputScript{};  // no keys at all: the run ends before read 1
     plan.endWhenInputRunsOut = options.headless;
-    plan.holdsWaits = options.keysPath && !options.headless;
+    // A video shows what a window replaying the recording would.
+    plan.holdsWaits = options.keysPath && (!options.headless || options.videoPath);
+    if (options.videoPath) {
+        if (!kVideosBuilt) throw UsageError("--video: this build makes no videos (built without FFmpeg's libraries)");
+        if (!options.keysPath) throw UsageError("--video needs --keys: the recording it renders");
+    }
     refuseCollisions(options);
+    if (options.videoPath) {
+        const std::optional<VideoFormat> format = videoFormatFor(*options.videoPath);
+        if (!format) throw fileError(*options.videoPath, "--video makes .webm, .mp4 or .gif files, as the name ends");
+        plan.video = VideoTarget{*format, checkOutput(*options.videoPath)};
+    }
     if (options.tracePath) plan.trace = checkOutput(*options.tracePath);
     if (options.recordPath) plan.recording = checkOutput(*options.recordPath);
     for (const ScreenshotRequest& r : options.screenshots)

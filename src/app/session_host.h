@@ -16,9 +16,15 @@
 #include "app/script_feed.h"
 #include "app/trace.h"
 #include "platform/host.h"
+#include "platform/host/video/video_format.h"
 
 // The exit status of a replay that no longer shows what its recording saw.
 constexpr int kDivergedStatus = 3;
+
+struct VideoTarget {
+    VideoFormat format;
+    OutputTarget target;
+};
 
 struct Screenshot {
     std::optional<long> beforeRead;  // none: at the end of the run
@@ -30,10 +36,11 @@ struct Screenshot {
 struct RunPlan {
     std::optional<InputScript> script;  // none: the real host supplies the keys
     bool endWhenInputRunsOut = false;   // nobody can type (headless)
-    bool holdsWaits = false;            // a replay somebody watches: each wait as long as it was
+    bool holdsWaits = false;            // a replay somebody watches (or a video): each wait as long as it was
     std::vector<Screenshot> screenshots;
     std::optional<OutputTarget> trace, recording;
-    std::optional<RunStats> stats;  // --stats
+    std::optional<VideoTarget> video;  // the run goes to a video instead of a window
+    std::optional<RunStats> stats;     // --stats
 };
 
 class SessionHost : public Host {

@@ -38,6 +38,12 @@ void resetClock() {
     endAtNanos = kNoLimit;
     alarmNanos = kNoAlarm;
 }
+ClockSnapshot clockSnapshot() { return {nowNanos, endAtNanos, alarmNanos}; }
+void restoreClock(const ClockSnapshot& s) {
+    nowNanos = s.nowNanos;
+    endAtNanos = s.endAtNanos;
+    alarmNanos = s.alarmNanos;
+}
 void endRunAtVirtualNanos(int64_t nanos) { endAtNanos = nanos; }
 void setTimeAlarm(int64_t micros) { alarmNanos = micros == kNoAlarm ? kNoAlarm : micros * 1000; }
 

@@ -12,18 +12,36 @@ namespace {
 SoftwareScreen theScreen{};
 GraphicsState theState{};
 
-// What drawing cost on a PC of the game's time (an EGA card on an AT-class
-// machine), and so how fast the loops that only draw run: 60 us a call of the
-// graphics kit (checking, clipping, setting up the card's registers) and
-// 2.03 us a pixel written (through the card's latches, a plane at a time).
-// With these figures a block-letter cell of 20 x 15 pixels costs 0.67 ms: the
-// title's twelve materialising passes take 1.08 s and a 26-pass glow cycle
-// 2.16 s; the win cheer draws each of its colours in 0.8 ms, a round of two
-// poses in seven colours in 11.3 ms, so that every picture of a 60 Hz screen
-// catches the other pose; a tick of play is its 40 ms of pauses plus 0.4 to
-// 4 ms of drawing, 41.5 ms on average.
-constexpr int64_t kCallNanos = 60'000, kPixelNanos = 2'030;
+// What drawing cost on a PC of the game's time (an 8 MHz AT with an EGA
+// card), and so how fast the loops that only draw run. Solid fills go a
+// byte (eight pixels) at a time, the four planes written at once through the
+// card's set/reset: 100 us to set the call up (clipping, the card's
+// registers), 20 us a row (its address, the masks of its two edge bytes),
+// 1 us a whole byte and 2 us an edge byte (read into the latches first).
+// Lines, ellipses, single points and the stroke font go a pixel at a time:
+// 30 us to set up each line or curve, 2 us a pixel (the bit mask set, the
+// latches read and written). Text cells come from the character generator
+// through the BIOS, 200 us a character. With these figures a full-screen
+// clear takes 35 ms; a block-letter cell of 20 x 15 pixels 0.46 to 0.49 ms,
+// so the title, its name and the twelve passes that materialise its block
+// letters, takes 0.73 s to its first read and a 26-pass glow cycle 1.5 s;
+// the win cheer draws each of its colours in 0.5 ms, a round of two poses in
+// seven colours in 7.0 ms, so that the pictures of a 60 Hz screen catch the
+// one pose and the other about equally often; a tick of play is its 40 ms of
+// pauses plus a millisecond or two of drawing, 41.2 ms on average.
+constexpr int64_t kFillCallNanos = 100'000, kFillRowNanos = 20'000, kWholeByteNanos = 1'000, kEdgeByteNanos = 2'000;
+constexpr int64_t kStrokeNanos = 30'000, kPixelNanos = 2'000;
+constexpr int64_t kTextCellNanos = 200'000;
 long pixelsSinceLastCall = 0;
+
+// Columns x0 .. x1 of `rows` rows, as the card's bytes hold them.
+int64_t fillNanos(int x0, int x1, int rows) {
+    const int first = x0 / 8, last = x1 / 8;
+    const bool leftCut = x0 % 8 != 0, rightCut = x1 % 8 != 7;
+    const int edges = first == last ? (leftCut || rightCut) : leftCut + rightCut;
+    const int whole = last - first + 1 - edges;
+    return kFillCallNanos + rows * (kFillRowNanos + whole * kWholeByteNanos + edges * kEdgeByteNanos);
+}
 }  // namespace
 
 SoftwareScreen& softwareScreen() { return theScreen; }
@@ -37,13 +55,14 @@ void putPixel(int x, int y, uint8_t colour) {
     }
 }
 
-void advanceClockForDrawing() {
+void advanceClockForDrawing(int64_t nanos) {
     ++theScreen.changes;
-    // Counted before the clock moves: a replay may end the run right there.
-    const long pixels = pixelsSinceLastCall;
     pixelsSinceLastCall = 0;
-    advanceVirtualNanos(kCallNanos + kPixelNanos * pixels);
+    advanceVirtualNanos(nanos);
 }
+
+int64_t pixelDrawingNanos(int strokes) { return strokes * kStrokeNanos + pixelsSinceLastCall * kPixelNanos; }
+int64_t textDrawingNanos(int cells) { return cells * kTextCellNanos; }
 
 int16_t getMode() { return theState.mode; }
 
@@ -57,7 +76,9 @@ void setMode(int16_t mode) {
     theState.mode = mode;
     std::memset(theScreen.pixel, 0, sizeof theScreen.pixel);
     std::memset(theScreen.rowWritten, true, sizeof theScreen.rowWritten);
-    advanceClockForDrawing();
+    // The BIOS clears the card's memory as it switches, before the screen
+    // shows: the game's time, and a video's, count from when it does.
+    advanceClockForDrawing(kFillCallNanos);
     host().modeChanged(mode);
 }
 
@@ -70,7 +91,7 @@ void moveTo(int16_t x, int16_t y) {
 
 void plotPoint(int16_t x, int16_t y) {
     putPixel(x, y, theState.colour);
-    advanceClockForDrawing();
+    advanceClockForDrawing(pixelDrawingNanos(1));
 }
 
 void rasterLine(int x0, int y0, int x1, int y1, uint8_t colour) {
@@ -97,7 +118,7 @@ void lineTo(int16_t x, int16_t y) {
     rasterLine(theState.x, theState.y, x, y, theState.colour);
     theState.x = x;
     theState.y = y;
-    advanceClockForDrawing();
+    advanceClockForDrawing(pixelDrawingNanos(1));
 }
 
 void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
@@ -108,8 +129,7 @@ void fillRect(int16_t xmin, int16_t xmax, int16_t ymin, int16_t ymax) {
         std::memset(&theScreen.pixel[y][x0], theState.colour, x1 - x0 + 1);
         theScreen.rowWritten[y] = true;
     }
-    pixelsSinceLastCall += long(x1 - x0 + 1) * (y1 - y0 + 1);
-    advanceClockForDrawing();
+    advanceClockForDrawing(fillNanos(x0, x1, y1 - y0 + 1));
 }
 
 void drawEllipse(int16_t rx, int16_t ry) {
@@ -147,5 +167,5 @@ void drawEllipse(int16_t rx, int16_t ry) {
         }
         --py;
     }
-    advanceClockForDrawing();
+    advanceClockForDrawing(pixelDrawingNanos(1));
 }

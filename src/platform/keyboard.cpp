@@ -1,5 +1,7 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/host.h"
@@ -65,6 +67,26 @@ void resetKeyboard() {
     reads = 0;
     waiting = false;
     phase = Phase::betweenReads;
+}
+
+KeyboardSnapshot keyboardSnapshot() {
+    KeyboardSnapshot s{};
+    std::copy(std::begin(buffer.slot), std::end(buffer.slot), s.slot);
+    s.head = buffer.head;
+    s.count = buffer.count;
+    s.reads = reads;
+    s.phase = static_cast<int>(phase);
+    s.waiting = waiting;
+    return s;
+}
+
+void restoreKeyboard(const KeyboardSnapshot& s) {
+    std::copy(std::begin(s.slot), std::end(s.slot), buffer.slot);
+    buffer.head = s.head;
+    buffer.count = s.count;
+    reads = s.reads;
+    phase = static_cast<Phase>(s.phase);
+    waiting = s.waiting;
 }
 
 void setKeystrokeObserver(std::function<void(long, Keystroke)> o) { observer = std::move(o); }

@@ -19,6 +19,18 @@ long readsStarted();  // number of the read in progress or last done
 bool readWaits();
 void resetKeyboard();
 
+// The buffer and the reads as they stand, for a host that puts a run back
+// where it was (the libretro core's quick save states).
+struct KeyboardSnapshot {
+    Keystroke slot[kKeyboardBufferSize];
+    int head, count;
+    long reads;
+    int phase;
+    bool waiting;
+};
+KeyboardSnapshot keyboardSnapshot();
+void restoreKeyboard(const KeyboardSnapshot& snapshot);
+
 // Called for every keystroke that enters the buffer, with the number of the
 // read it must be in the buffer before for a replay to reproduce the run.
 void setKeystrokeObserver(std::function<void(long readNumber, Keystroke)> observer);

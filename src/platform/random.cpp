@@ -19,3 +19,9 @@ void resetRandom() {
 }
 
 long randomNumbersDrawn() { return drawn; }
+
+RandomSnapshot randomSnapshot() { return {state, drawn}; }
+void restoreRandom(const RandomSnapshot& s) {
+    state = s.state;
+    drawn = s.drawn;
+}

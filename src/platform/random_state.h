@@ -4,3 +4,11 @@
 
 void resetRandom();  // state 1, as at program start
 long randomNumbersDrawn();
+
+// The generator as it stands, for a host that puts a run back where it was.
+struct RandomSnapshot {
+    uint32_t state;
+    long drawn;
+};
+RandomSnapshot randomSnapshot();
+void restoreRandom(const RandomSnapshot& snapshot);

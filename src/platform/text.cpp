@@ -14,6 +14,7 @@ void setTextCursor(int16_t row, int16_t column) {
 void writeText(const char* text, int16_t n) {
     GraphicsState& s = graphicsState();
     bool painted = false;
+    int cells = 0;
     // The game passes the length of its own strings; stopping at the end of
     // the string keeps a miscounted call from reading past it.
     for (int i = 0; i < n && text[i] != '\0'; ++i) {
@@ -29,6 +30,7 @@ void writeText(const char* text, int16_t n) {
                     }
         }
         ++s.textColumn;
+        ++cells;
     }
-    if (painted) advanceClockForDrawing();
+    if (painted) advanceClockForDrawing(textDrawingNanos(cells));
 }

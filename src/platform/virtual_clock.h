@@ -17,6 +17,13 @@ void resetClock();  // time zero, no limit, no alarm
 // A replay of a run that was stopped between two reads ends where it was
 // stopped: the moment game time reaches `nanos` (ProcessEnd with status 0).
 void endRunAtVirtualNanos(int64_t nanos);
+// The clock as it stands, for a host that puts a run back where it was.
+struct ClockSnapshot {
+    int64_t nowNanos, endAtNanos, alarmNanos;
+};
+ClockSnapshot clockSnapshot();
+void restoreClock(const ClockSnapshot& snapshot);
+
 // Host::timeReached is called once when drawing carries virtual time to or
 // past this; kNoAlarm disarms it. Pauses never ring it: they wait anyway.
 void setTimeAlarm(int64_t virtualMicros);

@@ -73,6 +73,7 @@ void drawStrokeText(const char* text, int16_t n, int16_t /*justify*/) {
     const double scaleY = w.charHeight / kStrokeCapHeight;
     const double scaleX = w.charRatio * w.charHeight / kStrokeCapHeight;
     bool painted = false;
+    int strokes = 0;
     for (int i = 0; i < n && text[i] != '\0'; ++i) {
         unsigned code = static_cast<unsigned char>(text[i]);
         if (code == '\\') code = ' ';
@@ -83,14 +84,20 @@ void drawStrokeText(const char* text, int16_t n, int16_t /*justify*/) {
             for (int k = 0; k <= g.count; ++k) {
                 if (k == g.count || isPenUp(g.points[k])) {
                     // A lone point is still a mark on the page.
-                    if (inStroke == 1) rasterLine(lastX, lastY, lastX, lastY, colour);
+                    if (inStroke == 1) {
+                        rasterLine(lastX, lastY, lastX, lastY, colour);
+                        ++strokes;
+                    }
                     inStroke = 0;
                     continue;
                 }
                 const StrokePoint p = g.points[k];
                 const int x = worldToScreenX(w.x + (p.x - g.left) * scaleX);
                 const int y = worldToScreenY(w.y - (p.y - kStrokeBaseline) * scaleY);
-                if (inStroke > 0) rasterLine(lastX, lastY, x, y, colour);
+                if (inStroke > 0) {
+                    rasterLine(lastX, lastY, x, y, colour);
+                    ++strokes;
+                }
                 lastX = x;
                 lastY = y;
                 ++inStroke;
@@ -99,5 +106,5 @@ void drawStrokeText(const char* text, int16_t n, int16_t /*justify*/) {
         }
         w.x += (g.right - g.left) * scaleX;
     }
-    if (painted) advanceClockForDrawing();
+    if (painted) advanceClockForDrawing(pixelDrawingNanos(strokes));
 }

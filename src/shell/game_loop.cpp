@@ -26,6 +26,12 @@ void tellControlsOfPlay() {
 
 }  // namespace
 
+LoopCount loopCount() { return {gameNumber, tickNumber}; }
+void setLoopCount(LoopCount count) {
+    gameNumber = count.game;
+    tickNumber = count.tick;
+}
+
 void setUpGame() {
     writeGameResetValues();
     clearScreen();

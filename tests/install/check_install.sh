@@ -16,6 +16,9 @@ expected=(
   usr/share/man/man6/kelvora.6
   usr/share/doc/kelvora/NOTICE.md
 )
+if [[ -e $build/libretro/kelvora_libretro.so ]]; then
+  expected+=("usr/lib/$(gcc -print-multiarch)/libretro/kelvora_libretro.so" usr/share/libretro/info/kelvora_libretro.info)
+fi
 for size in 16 24 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kelvora.png"); done
 printf '%s\n' "${expected[@]}" | sort >"$stage/expected"
 (cd "$stage" && find usr -type f | sort) >"$stage/installed"

@@ -48,7 +48,7 @@ TEST_F(Gamepad, AWonGamePlayedOnThePadAloneReplaysToTheSameScreensAndTrace) {
     const std::string plan = KELVORA_TEST_DATA "/won_game.keys";
     GameWindow w(
         {plan, "--unplug-at", "450", "--plug-at", "520", "--record", path("pad.keys"), "--trace", path("window.jsonl")},
-        -1, false, environment(), KELVORA_PAD_PLAYER);
+        -1, false, "1280x1024x24", environment(), KELVORA_PAD_PLAYER);
     ASSERT_EQ(w.problem(), "");
     // Guard: the game takes three minutes at its own pace.
     const std::optional<int> status = w.game->waitForExit(600s);
@@ -100,7 +100,7 @@ TEST_F(Gamepad, APadSdlDoesNotKnowPlaysByTheMappingBesideTheSettingsOrInTheEnvir
         if (c.inEnvironment) env.push_back("SDL_GAMECONTROLLERCONFIG=" + mapping);
         std::filesystem::remove(path("pad.keys"));
         GameWindow w({path("plan.keys"), "--unknown-pad", "--end-at", "20", "--record", path("pad.keys")}, -1, false,
-                     env, KELVORA_PAD_PLAYER);
+                     "1280x1024x24", env, KELVORA_PAD_PLAYER);
         ASSERT_EQ(w.problem(), "") << c.where;
         // Guard: twenty reads take a second or two.
         EXPECT_TRUE(endedWithStatus0(w.game->waitForExit(60s))) << c.where;

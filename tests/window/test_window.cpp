@@ -103,17 +103,35 @@ TEST(Window, AWonGameLeftCheeringShowsTheFigureInChangingColours) {
     // The box at the end of a game: a band between grey edges, blue when it
     // is won, red when lost. Guard: the replay plays its three minutes of
     // game at the game's own pace.
-    const auto boxBand = [](const Picture& pic) {
-        const bool edges = screenColourAt(pic, 233, 175) == 7 && screenColourAt(pic, 249, 175) == 7;
-        return edges ? screenColourAt(pic, 241, 175) : -1;
+    const auto colourAt = [&](double x, double y) {
+        const uint32_t c = windowColourAt(w.x, *w.window, x, y);
+        return paletteIndexOf({int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)});
     };
-    int band = -1;
+    const auto boxBand = [&] { return colourAt(233, 175) == 7 && colourAt(249, 175) == 7 ? colourAt(241, 175) : -1; };
+    // Before the box, the walk out along the bottom floor to the gap in the
+    // wall, watched as fast as the window can be read: left of the left car,
+    // the rows of the figure's legs hold nothing else, and no picture of the
+    // walk may show the figure erased and not yet redrawn.
+    const ScreenArea walkOut{30, 118, 334, 347};
+    int band = -1, walkGrabs = 0, walkMissing = 0;
     const auto giveUp = std::chrono::steady_clock::now() + 600s;
     while (band != 1 && band != 4 && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(200ms);
-        band = boxBand(w.picture());
+        const std::optional<Lit> walker = litPixels(w.x, *w.window, walkOut);
+        ASSERT_TRUE(walker) << "the window went before the game ended";
+        // In the building (its floor lines left of the left shaft), not on the
+        // title, whose version line lies there too.
+        if (walkGrabs > 0 || (walker->pixels > 0 && colourAt(75, 249) == 7 && colourAt(75, 299) == 7)) {
+            ++walkGrabs;
+            walkMissing += walker->pixels == 0;
+        } else {
+            std::this_thread::sleep_for(5ms);  // the long game before it
+        }
+        band = boxBand();
     }
     ASSERT_EQ(band, 1) << "no win box";
+    RecordProperty("walkOutGrabs", walkGrabs);
+    EXPECT_GE(walkGrabs, 50) << "too few grabs of the walk out to see a blink";
+    EXPECT_EQ(walkMissing, 0) << "pictures of the walk out without the figure, of " << walkGrabs;
 
     // The figure stands at the gap in the wall, head at (40, 330).
     std::set<int> colours;

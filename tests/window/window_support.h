@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,9 +35,45 @@ using namespace std::chrono_literals;
 
 // ---- processes ---------------------------------------------------------
 
-// The environment of this process with some variables changed or removed.
+// A home of this test's own, removed when the test ends: the game's
+// settings and screenshots never land in the user's, nor in another test's.
+class TestHome {
+public:
+    TestHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvora-home-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TestHome() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+inline const TestHome& testHome() {
+    static const TestHome home;
+    return home;
+}
+
+// The environment of this process with some variables changed or removed;
+// HOME and the XDG folders are the test's own unless `added` names others.
 inline std::vector<std::string> environmentWith(const std::vector<std::string>& removed,
-                                                const std::vector<std::string>& added) {
+                                                std::vector<std::string> added) {
+    const std::string home = testHome().path();
+    const struct {
+        std::string name, under;
+    } owns[] = {{"HOME", ""},
+                {"XDG_CONFIG_HOME", "/.config"},
+                {"XDG_DATA_HOME", "/.local/share"},
+                {"XDG_CACHE_HOME", "/.cache"},
+                {"XDG_STATE_HOME", "/.local/state"}};
+    for (const auto& own : owns) {
+        const bool given = std::any_of(added.begin(), added.end(),
+                                       [&](const std::string& a) { return a.substr(0, a.find('=')) == own.name; });
+        if (!given) added.push_back(own.name + "=" + home + own.under);
+    }
     std::vector<std::string> env;
     for (const std::string& entry : currentEnvironment()) {
         const std::string name = entry.substr(0, entry.find('='));
@@ -485,6 +522,41 @@ inline int screenColourAt(const Picture& pic, double x, double y) {
     return paletteIndexOf(pic.at(nearest(at.x(x)), nearest(at.y(y))));
 }
 
+// A rectangle of the screen, inclusive.
+struct ScreenArea {
+    int x0, x1, y0, y1;
+};
+
+// What the window shows of a region: how many of its pixels are lit (not
+// black), and the leftmost lit column. Nothing when the window cannot be
+// read (it has gone). One small read of the window, so that the grabs come
+// as fast as the display hands them out.
+struct Lit {
+    int pixels = 0, left = -1;
+};
+inline std::optional<Lit> litPixels(Display* d, Window w, const ScreenArea& r) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.width < 64 || a.height < 64) return std::nullopt;
+    const Placement at = expectedPlacement(a.width, a.height);
+    const int left = std::max(0, nearest(at.x(r.x0))), top = std::max(0, nearest(at.y(r.y0)));
+    const int right = std::min(a.width - 1, nearest(at.x(r.x1))), bottom = std::min(a.height - 1, nearest(at.y(r.y1)));
+    XImage* image = XGetImage(d, w, left, top, right - left + 1, bottom - top + 1, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    const auto channel = [](unsigned long v, unsigned long mask) { return (v & mask) / (mask & (~mask + 1)); };
+    Lit lit;
+    for (int y = 0; y <= bottom - top; ++y)
+        for (int x = 0; x <= right - left; ++x) {
+            const unsigned long v = XGetPixel(image, x, y);
+            if (std::max({channel(v, image->red_mask), channel(v, image->green_mask), channel(v, image->blue_mask)}) <
+                0x30)
+                continue;
+            ++lit.pixels;
+            if (lit.left < 0 || x < lit.left) lit.left = x;
+        }
+    XDestroyImage(image);
+    return lit;
+}
+
 // The program on a display of its own, its window found; with a window
 // manager when the test needs one (fullscreen, minimising).
 struct GameWindow {
@@ -495,7 +567,9 @@ struct GameWindow {
     std::optional<Window> window;
 
     explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false,
-                        const std::vector<std::string>& env = {}, const char* binary = KELVORA_BINARY) {
+                        const std::string& screen = "1280x1024x24", std::vector<std::string> env = {},
+                        const char* binary = KELVORA_BINARY)
+        : display(screen) {
         if (display.name().empty()) return;
         if (managed) {
             windowManager.emplace(std::vector<std::string>{KELVORA_OPENBOX},
@@ -503,9 +577,8 @@ struct GameWindow {
             waitForWindowManager();
         }
         args.insert(args.begin(), binary);
-        std::vector<std::string> added = env;
-        added.push_back("DISPLAY=" + display.name());
-        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, added), -1, false, -1, stderrFd);
+        env.push_back("DISPLAY=" + display.name());
+        game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, env), -1, false, -1, stderrFd);
         x = XOpenDisplay(display.name().c_str());
         if (x) window = waitForWindow(x);
         if (window) XSetInputFocus(x, *window, RevertToParent, CurrentTime);

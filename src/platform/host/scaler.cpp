@@ -208,3 +208,32 @@ PixelRect Scaler::update(const SoftwareScreen& screen, const uint32_t (&palette)
     for (int y = top; y <= bottom; ++y) scaleDown(y, left, right, base, pitchBytes);
     return {layout_.picture.x + left, layout_.picture.y + top, right - left + 1, bottom - top + 1};
 }
+
+PixelRect Scaler::pickColours(const SoftwareScreen& screen, int firstRow, int lastRow, uint8_t* window,
+                              int pitchBytes) const {
+    const PixelRect& pic = layout_.picture;
+    if (firstRow < 0 || lastRow >= kScreenHeight || firstRow > lastRow)
+        throw std::invalid_argument("screen rows " + std::to_string(firstRow) + " to " + std::to_string(lastRow));
+    const bool whole = firstRow == 0 && lastRow == kScreenHeight - 1;
+    if (pitchBytes < windowWidth_)
+        throw std::invalid_argument("window rows " + std::to_string(pitchBytes) + " bytes apart, narrower than " +
+                                    std::to_string(windowWidth_) + " pixels");
+    const auto heavier = [](const Mix& m) { return m.weight > 128 ? m.second : m.first; };
+    std::vector<uint16_t> columns(pic.w);
+    for (int x = 0; x < pic.w; ++x) columns[x] = heavier(columns_[x]);
+    int top = windowHeight_, bottom = -1;
+    for (int y = 0; y < windowHeight_; ++y) {
+        const bool inPicture = y >= pic.y && y < pic.y + pic.h;
+        const int source = inPicture ? heavier(rows_[y - pic.y]) : -1;
+        if (!whole && (source < firstRow || source > lastRow)) continue;
+        top = std::min(top, y);
+        bottom = y;
+        uint8_t* row = window + static_cast<ptrdiff_t>(y) * pitchBytes;
+        std::memset(row, 0, windowWidth_);
+        if (!inPicture) continue;
+        const uint8_t* from = screen.pixel[source];
+        for (int x = 0; x < pic.w; ++x) row[pic.x + x] = from[columns[x]];
+    }
+    if (top > bottom) return {};
+    return {0, top, windowWidth_, bottom - top + 1};
+}

@@ -86,6 +86,16 @@ public:
     PixelRect update(const SoftwareScreen& screen, const uint32_t (&palette)[16], const PixelRect& changed,
                      void* window, int pitchBytes);
 
+    // The same picture in the screen's own sixteen colours, for a picture
+    // that keeps them (an animated GIF): each pixel the colour index of the
+    // screen pixel that weighs more in its mix, the first of two that weigh
+    // the same. Writes the window rows, one byte a pixel, pitchBytes apart,
+    // that show screen rows firstRow .. lastRow, the borders beside them in
+    // colour 0, or every row (the borders above and below too) when asked
+    // for the whole screen. Returns the rectangle written.
+    PixelRect pickColours(const SoftwareScreen& screen, int firstRow, int lastRow, uint8_t* window,
+                          int pitchBytes) const;
+
 private:
     // What one picture column or row mixes: screen column or row `first` with
     // `second`, weighing the second by weight / 256.

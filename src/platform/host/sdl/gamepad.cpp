@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -37,19 +36,12 @@ std::optional<PadButton> padButtonOf(uint8_t button) {
 
 }  // namespace
 
-std::string gamepadMappingsPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') return std::string(config) + "/kelvora/gamecontrollerdb.txt";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/kelvora/gamecontrollerdb.txt";
-}
-
 Gamepads::~Gamepads() {
     for (auto& [id, pad] : open_) SDL_GameControllerClose(pad.controller);
     if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void Gamepads::start() {
+void Gamepads::start(const std::string& mappings) {
     if (started_) return;
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
@@ -58,9 +50,9 @@ void Gamepads::start() {
         return;
     }
     started_ = true;
-    const std::string mappings = gamepadMappingsPath();
     struct stat st;
-    if (stat(mappings.c_str(), &st) == 0 && SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
+    if (!mappings.empty() && stat(mappings.c_str(), &st) == 0 &&
+        SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
         std::fprintf(stderr, "kelvora: %s: %s; the pads it names keep SDL's own mappings\n", mappings.c_str(),
                      SDL_GetError());
     for (int i = 0; i < SDL_NumJoysticks(); ++i) open(i);

@@ -22,8 +22,9 @@ public:
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;
 
-    // Once SDL is up: reads the mappings and opens the pads there are.
-    void start();
+    // Once SDL is up: reads the mappings of the file (when there is one
+    // there) and opens the pads there are.
+    void start(const std::string& mappingsPath);
     // The pads' events: true when the event was one. A window that loses
     // the focus or is minimised lets go of what the pads held.
     bool handle(const SDL_Event& event, int64_t nowMicros);
@@ -51,7 +52,3 @@ private:
     std::map<SDL_JoystickID, Pad> open_;
     bool started_ = false;
 };
-
-// The gamecontrollerdb.txt the window reads: beside the settings file, in
-// $XDG_CONFIG_HOME/kelvora/ (~/.config/kelvora/ without it).
-std::string gamepadMappingsPath();

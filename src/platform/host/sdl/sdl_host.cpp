@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,15 +12,21 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host/frame_schedule.h"
 #include "platform/host/pacer.h"
+#include "platform/host/paused_mark.h"
 #include "platform/host/scaler.h"
 #include "platform/host/screen_changes.h"
 #include "platform/host/sdl/gamepad.h"
 #include "platform/host/sdl/gpu_probe.h"
 #include "platform/host/sdl/key_map.h"
+#include "platform/host/sdl/pointer.h"
 #include "platform/host/sdl/presenter.h"
+#include "platform/host/sdl/screenshot_key.h"
+#include "platform/host/sdl/settings.h"
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/x11_errors.h"
+#include "platform/host/settings_file.h"
 #include "platform/host/signals.h"
 #include "platform/host/steady_clock.h"
 #include "platform/host/window_host.h"
@@ -40,6 +47,10 @@ constexpr int64_t kEventPumpMicros = 1000;
 // The window's first size is a whole multiple of the picture's that takes no
 // more than this part of the desktop.
 constexpr double kDesktopShare = 0.95;  // a 1080-line desktop gets 1280 x 960
+// How long the title says where a screenshot went.
+constexpr int64_t kNoticeMicros = 4'000'000;
+// A resize is remembered once the window has kept its new size this long.
+constexpr int64_t kSizeSettlesMicros = 1'000'000;
 
 // Drivers that draw into memory show nobody the game: one of them, whether
 // SDL fell back on it or SDL_VIDEODRIVER asked for it, is no display, and the
@@ -93,17 +104,30 @@ private:
     void catchUp(int64_t now);
     bool pictureWaiting() const;
     void present(int64_t now);
+    // Real time in step with virtual time, the picture shown when due.
+    void keepInStep(int64_t virtualMicros);
+    // The game stood still (a pause, a wait): a burst of drawing begins.
+    void burstBegins() { burstStartedAt_ = virtualMicros(); }
     void armFrameAlarm();
     // The window's own keys (fullscreen, pause, a replay's ESC and Space):
     // true when the event was one and goes no further.
     bool windowKey(const SDL_Event& event);
     void toggleFullscreen();
+    bool fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+    // The first size: the one asked for or remembered, or as the desktop allows.
+    void firstSize(Proportion p, int& width, int& height);
+    void takeScreenshot();
+    // "KELVORA", and whether it stands paused, and where a screenshot went.
+    void showTitle();
+    // The window's size for the settings file, once a resize has settled.
+    void rememberSizeIfSettled(int64_t now, bool atExit = false);
     bool frozen() const { return pausedByKey_ || minimised_ || (options_.pauseWhenInactive && unfocused_); }
     // While frozen the game's time does not run and the host sleeps;
     // returns how long it stood.
     int64_t holdWhileFrozen();
     void showIcon();
 
+    SettingsFile settings_;  // before the options, which it fills in
     WindowOptions options_;
     bool videoUp_ = false;
     bool drawOnGpu_ = false;  // through SDL's accelerated renderer rather than our scaler
@@ -114,15 +138,22 @@ private:
     ScreenChanges changes_;
     bool wholeWanted_ = true;  // the window lost its picture (new, exposed, resized)
     long pictures_ = 0;
-    int64_t frameMicros_ = 16667;  // a refresh of the display
-    int64_t nextFrameAt_ = 0;      // no new picture before this
+    FrameSchedule frames_;  // shared with the video, which shows what the window would
     int64_t lastPump_ = 0;
+    int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
 
     bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
     bool minimised_ = false;    // minimised or hidden by the desktop
     bool unfocused_ = false;
     bool swallowText_ = false;  // the text of a key the window took for itself
     std::string noDisplay_;     // why displayAvailable() said no
+
+    std::unique_ptr<SoftwareScreen> markedScreen_;  // the screen with PAUSED over it, for the display only
+    PointerHiding pointer_;
+    int64_t resizedAt_ = -1;  // a size not yet remembered
+    std::string notice_;      // where the last screenshot went, or why it did not
+    int64_t noticeUntil_ = 0;
+    std::string title_;  // as the window was last titled
 
     Pacer pacer_;
     SdlKeyboard keys_;
@@ -132,8 +163,8 @@ private:
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
-    : options_(options),
-      drawOnGpu_(options.renderer == RendererChoice::gpu),
+    : options_(settings_.applyTo(options)),
+      drawOnGpu_(options_.renderer == RendererChoice::gpu),
       keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
       }),
@@ -143,6 +174,7 @@ SdlHost::SdlHost(WindowOptions options)
              [this] { pausedByKey_ = true; }, [this] { return std::exchange(pausedByKey_, false); }}) {}
 
 SdlHost::~SdlHost() {
+    if (window_) rememberSizeIfSettled(steadyMicros(), true);
     closeWindow();
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -184,7 +216,9 @@ bool SdlHost::displayAvailable() {
             return false;
         }
         videoUp_ = true;
-        pads_.start();
+        // SDL's own mappings, SDL_GAMECONTROLLERCONFIG, and a file of them
+        // beside the settings.
+        pads_.start(settings_.beside("gamecontrollerdb.txt"));
         if (!showsOnAScreen()) {
             noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -202,21 +236,43 @@ bool SdlHost::displayAvailable() {
 
 bool SdlHost::openWindow() {
     const Proportion p = pictureStyle(options_).proportion;
-    int times = options_.scale;
-    SDL_Rect desk;
-    if (times == 0) {
-        times = 1;
-        if (SDL_GetDisplayUsableBounds(0, &desk) == 0)
-            while (p.width * (times + 1) <= desk.w * kDesktopShare && p.height * (times + 1) <= desk.h * kDesktopShare)
-                ++times;
-    }
+    int width = 0, height = 0;
+    firstSize(p, width, height);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("KELVORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, p.width * times,
-                               p.height * times, flags);
+    window_ = SDL_CreateWindow("KELVORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) return false;
+    title_ = "KELVORA";
     showIcon();
     return choosePresenter();
+}
+
+void SdlHost::firstSize(Proportion p, int& width, int& height) {
+    SDL_Rect desk;
+    const bool deskKnown = SDL_GetDisplayUsableBounds(0, &desk) == 0;
+    if (options_.scale == 0 && options_.width > 0) {
+        // The size it was left at, as far as this desktop holds it.
+        width = deskKnown ? std::min(options_.width, desk.w) : options_.width;
+        height = deskKnown ? std::min(options_.height, desk.h) : options_.height;
+        return;
+    }
+    int times = options_.scale;
+    if (times == 0) {
+        times = 1;
+        if (deskKnown)
+            while (p.width * (times + 1) <= desk.w * kDesktopShare && p.height * (times + 1) <= desk.h * kDesktopShare)
+                ++times;
+    } else if (deskKnown && (p.width * times > desk.w || p.height * times > desk.h)) {
+        int fits = 1;
+        while (fits < times && p.width * (fits + 1) <= desk.w && p.height * (fits + 1) <= desk.h) ++fits;
+        std::fprintf(stderr,
+                     "kelvora: --scale %d (%d x %d) is larger than the desktop (%d x %d); the window opens at "
+                     "--scale %d\n",
+                     times, p.width * times, p.height * times, desk.w, desk.h, fits);
+        times = fits;
+    }
+    width = p.width * times;
+    height = p.height * times;
 }
 
 // The graphics card when there is a real one; our own scaler otherwise, or
@@ -257,10 +313,11 @@ void SdlHost::modeChanged(int16_t mode) {
     SDL_StartTextInput();
     shown_ = true;
     wholeWanted_ = true;
-    frameMicros_ = framePeriod(window_);
+    frames_.setPeriod(framePeriod(window_));
     const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
+    burstBegins();
     present(now);
     // The title draws its letters before it first reads the keyboard.
     armFrameAlarm();
@@ -276,11 +333,12 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     throw ProcessEnd{0};
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    frameMicros_ = framePeriod(window_);
+                    frames_.setPeriod(framePeriod(window_));
                     [[fallthrough]];
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (presenter_) presenter_->resized();
                     wholeWanted_ = true;
+                    if (shown_ && !fullscreen()) resizedAt_ = steadyMicros();
                     break;
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
@@ -312,6 +370,9 @@ void SdlHost::handle(const SDL_Event& event) {
             if (presenter_ && !presenter_->deviceReset()) throw ProcessEnd{1};
             wholeWanted_ = true;
             break;
+        case SDL_MOUSEMOTION:
+            pointer_.moved(steadyMicros());
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
@@ -332,10 +393,16 @@ bool SdlHost::windowKey(const SDL_Event& event) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
     const bool fullscreenKey = key.sym == SDLK_F11 || (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER));
     const bool pauseKey = key.sym == SDLK_PAUSE || (!options_.typedKeys && key.sym == SDLK_SPACE);
-    if (event.type == SDL_KEYUP) return fullscreenKey || pauseKey;
+    const bool screenshotKey = key.sym == SDLK_F12 || key.sym == SDLK_PRINTSCREEN;
+    if (event.type == SDL_KEYUP) return fullscreenKey || pauseKey || screenshotKey;
     swallowText_ = false;
     if (fullscreenKey) {
         if (!event.key.repeat) toggleFullscreen();
+        return true;
+    }
+    // Paused or not; a pause goes on.
+    if (screenshotKey) {
+        if (!event.key.repeat) takeScreenshot();
         return true;
     }
     if (pausedByKey_) {
@@ -356,23 +423,62 @@ bool SdlHost::windowKey(const SDL_Event& event) {
 }
 
 void SdlHost::toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    const bool full = fullscreen();
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (presenter_) presenter_->resized();
     wholeWanted_ = true;
+    settings_.remember({{"fullscreen", settingsFlag(!full)}});
+    pointer_.update(!full, steadyMicros());
+}
+
+void SdlHost::takeScreenshot() {
+    const Saved saved = saveScreenshot(softwareScreen(), options_.encodePng);
+    notice_ = saved.ok ? "saved " + saved.text : "no screenshot: " + saved.text;
+    if (!saved.ok) std::fprintf(stderr, "kelvora: %s\n", notice_.c_str());
+    noticeUntil_ = steadyMicros() + kNoticeMicros;
+    showTitle();
+}
+
+void SdlHost::showTitle() {
+    if (!notice_.empty() && steadyMicros() >= noticeUntil_) notice_.clear();
+    std::string title = frozen() ? "KELVORA (paused)" : "KELVORA";
+    if (!notice_.empty()) title += ": " + notice_;
+    if (title == title_) return;
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
+}
+
+void SdlHost::rememberSizeIfSettled(int64_t now, bool atExit) {
+    if (resizedAt_ < 0 || (!atExit && now - resizedAt_ < kSizeSettlesMicros)) return;
+    resizedAt_ = -1;
+    if (fullscreen()) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    settings_.remember({{"window", settingsSize(width, height)}});
 }
 
 int64_t SdlHost::holdWhileFrozen() {
     if (!frozen()) return 0;
     const int64_t start = steadyMicros();
     keys_.releaseAll();
-    SDL_SetWindowTitle(window_, "KELVORA (paused)");
+    showTitle();
+    // The mark goes over the picture on the display only, shown whole
+    // whenever the window wants it (uncovered or resized while paused).
+    if (!markedScreen_) markedScreen_ = std::make_unique<SoftwareScreen>();
+    drawPausedMark(softwareScreen(), *markedScreen_);
+    wholeWanted_ = true;
     while (frozen()) {
         endRunIfSignalled();
-        if (pictureWaiting()) present(steadyMicros());  // uncovered or resized while paused
-        waitForEvents(steadyMicros() + kLongestWaitMs * 1000);
+        const int64_t now = steadyMicros();
+        if (wholeWanted_ && shown_ && presenter_ && presenter_->show(*markedScreen_, {}, true)) wholeWanted_ = false;
+        pointer_.update(fullscreen(), now);
+        rememberSizeIfSettled(now);
+        showTitle();
+        waitForEvents(now + kLongestWaitMs * 1000);
     }
-    SDL_SetWindowTitle(window_, "KELVORA");
+    // The game's own picture comes back whole.
+    wholeWanted_ = true;
+    showTitle();
     const int64_t stood = steadyMicros() - start;
     pacer_.standStill(stood);
     return stood;
@@ -418,13 +524,16 @@ bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes
 void SdlHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
     pads_.feed().due(now);
-    if (pictureWaiting() && now >= nextFrameAt_) present(now);
+    pointer_.update(fullscreen(), now);
+    rememberSizeIfSettled(now);
+    if (!notice_.empty() && now >= noticeUntil_) showTitle();
+    if (pictureWaiting() && frames_.due(now)) present(now);
 }
 
 void SdlHost::present(int64_t now) {
     if (!shown_ || !presenter_) return;
     // Whatever goes wrong below, the next try is a frame away.
-    nextFrameAt_ = now + frameMicros_;
+    frames_.shown(now);
     const bool whole = wholeWanted_;
     const std::vector<RowSpan> changed = changes_.take(softwareScreen());
     if (!whole && changed.empty()) return;
@@ -437,16 +546,22 @@ void SdlHost::present(int64_t now) {
 }
 
 // A loop that only draws passes no deadline of its own: the clock calls
-// back when drawing reaches the next picture's time.
+// back when drawing reaches the next picture's time, but never before the
+// drawing since the last pause or wait has lasted a frame. A short burst (an
+// erase and its redraw, a lamp) is shown whole at its end, as the PC's beam
+// never showed a figure gone for a frame; a loop that goes on drawing (the
+// letters forming, the cheer) is shown as it goes, a picture a refresh.
 void SdlHost::armFrameAlarm() {
-    if (shown_ && pacer_.started()) setTimeAlarm(pacer_.virtualAt(nextFrameAt_));
+    if (shown_ && pacer_.started())
+        setTimeAlarm(std::max(pacer_.virtualAt(frames_.nextAt()), burstStartedAt_ + frames_.period()));
 }
 
-void SdlHost::timeReached(int64_t virtualTime) { waitUntil(virtualTime); }
+void SdlHost::timeReached(int64_t virtualTime) { keepInStep(virtualTime); }
 
 // A read keeps real time in step too, so that loops which only draw and poll
-// the keyboard run at the modelled speed and leave the processor idle.
-void SdlHost::beforeRead(long) { waitUntil(virtualMicros()); }
+// the keyboard run at the modelled speed and leave the processor idle. The
+// game reads between its bursts of drawing, so what is due is shown here.
+void SdlHost::beforeRead(long) { keepInStep(virtualMicros()); }
 
 void SdlHost::awaitKeystroke(long) {
     const int64_t start = steadyMicros();
@@ -456,11 +571,12 @@ void SdlHost::awaitKeystroke(long) {
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
         int64_t wake = std::min(keys_.nextRepeatAt(), pads_.feed().nextDueAt());
-        if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
+        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
     }
     // The time the game stood waiting for a key is not time it has to make up.
     pacer_.standStill(steadyMicros() - start);
+    burstBegins();
     armFrameAlarm();
 }
 
@@ -477,13 +593,19 @@ void SdlHost::holdWait(long, int64_t realMicros) {
         const int64_t now = steadyMicros();
         catchUp(now);
         if (now >= until && !pictureWaiting()) break;
-        waitForEvents(pictureWaiting() ? std::min(until, nextFrameAt_) : until);
+        waitForEvents(pictureWaiting() ? std::min(until, frames_.nextAt()) : until);
     }
     pacer_.standStill(steadyMicros() - start - paused);
+    burstBegins();
     armFrameAlarm();
 }
 
 void SdlHost::waitUntil(int64_t virtualTime) {
+    burstBegins();
+    keepInStep(virtualTime);
+}
+
+void SdlHost::keepInStep(int64_t virtualTime) {
     endRunIfSignalled();
     int64_t now = steadyMicros();
     pumpEventsIfDue(now);
@@ -494,7 +616,7 @@ void SdlHost::waitUntil(int64_t virtualTime) {
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
         int64_t wake = std::min({due, keys_.nextRepeatAt(), pads_.feed().nextDueAt()});
-        if (pictureWaiting()) wake = std::min(wake, nextFrameAt_);
+        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
         endRunIfSignalled();
     }

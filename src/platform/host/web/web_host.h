@@ -38,11 +38,11 @@ public:
     void modeChanged(int16_t mode) override;
     // A read keeps real time in step too, so that loops which only draw and
     // poll the keyboard run at the modelled speed and leave the processor idle.
-    void beforeRead(long) override { waitUntil(virtualMicros()); }
+    void beforeRead(long) override { keepInStep(virtualMicros()); }
     void awaitKeystroke(long read) override;
     void holdWait(long read, int64_t realMicros) override;
     void waitUntil(int64_t virtualMicros) override;
-    void timeReached(int64_t virtualMicros) override { waitUntil(virtualMicros); }
+    void timeReached(int64_t virtualMicros) override { keepInStep(virtualMicros); }
     HostReport report() const override { return {pictures_, "canvas", ""}; }
 
     // The page's key events, while the game sleeps.
@@ -65,6 +65,9 @@ private:
     // The game stood still since `start`, real time: not time it has to make
     // up (the time it stood paused has been put aside already).
     void stoodSince(int64_t start, int64_t pausedBefore);
+    // Real time in step with virtual time; the picture goes out when the
+    // browser gets its thread.
+    void keepInStep(int64_t virtualMicros);
     void armFrameAlarm();
     // The keyboard's and the other controls' repeats.
     void repeatDue(int64_t now);
@@ -78,7 +81,8 @@ private:
     std::vector<uint32_t> pixels_;  // the canvas's RGBA pixels, row after row
     long pictures_ = 0;
     int64_t lastYield_ = 0;
-    int64_t pausedMicros_ = 0;  // all the time the tab was hidden
+    int64_t pausedMicros_ = 0;    // all the time the tab was hidden
+    int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
     Pacer pacer_;
     BrowserKeyboard keys_;
     ControlFeed controls_;

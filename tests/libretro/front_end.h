@@ -1,0 +1,94 @@
+// A libretro front end of our own for the tests: it loads the core with
+// dlopen, answers the environment calls a front end such as RetroArch
+// answers, and plays frames with the pad's buttons held and keys typed
+// through the keyboard callback. One at a time: the core's callbacks carry
+// no pointer back to it.
+#pragma once
+
+#include <libretro.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/libretro_state.h"
+
+struct KeyEvent {
+    bool down;
+    unsigned keycode;
+    uint32_t character;
+};
+
+class FrontEnd {
+public:
+    explicit FrontEnd(const std::string& corePath, bool takesXrgb8888 = true);
+    ~FrontEnd();
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    bool load();  // "Start Core": no content
+    void unload();
+    // One frame: the pad's buttons held (bit n for button n) and the
+    // keyboard's events, told to the core while it polls input.
+    void frame(uint32_t padHeld = 0, const std::vector<KeyEvent>& keys = {});
+
+    // The picture on show, in the core's pixels (kept over a frame with none).
+    const std::vector<uint8_t>& picture() const { return picture_; }
+    unsigned pixelFormat() const { return format_; }
+    long pictures = 0, dupes = 0;  // frames with a new picture, and without
+    bool shutdownAsked = false;
+    bool noGameSupported = false;
+    std::vector<std::string> optionKeys;  // the core options it declared
+    std::map<std::string, std::string> options;
+    std::string saveDirectory;
+    std::vector<std::string> logLines;
+
+    std::vector<uint8_t> save();
+    bool restore(const std::vector<uint8_t>& state);
+    StateHeader header();  // the state's header, for where the game stands
+    retro_system_av_info avInfo();
+    retro_system_info systemInfo();
+    const void* memory(unsigned id);
+    size_t memorySize(unsigned id);
+
+    // Called from the core's callbacks.
+    bool environment(unsigned cmd, void* data);
+    void refresh(const void* data, unsigned width, unsigned height, size_t pitch);
+    int16_t state(unsigned port, unsigned device, unsigned index, unsigned id) const;
+    void poll();
+
+private:
+    template <typename F>
+    void bind(F& f, const char* name);
+
+    void* library_ = nullptr;
+    bool takesXrgb8888_;
+    unsigned format_ = RETRO_PIXEL_FORMAT_0RGB1555;
+    std::vector<uint8_t> picture_;
+    std::vector<uint8_t> probe_;  // the state header() reads
+    uint32_t padHeld_ = 0;
+    std::vector<KeyEvent> keys_;
+    retro_keyboard_event_t keyboard_ = nullptr;
+    bool loaded_ = false;
+
+    void (*init_)() = nullptr;
+    void (*deinit_)() = nullptr;
+    void (*setEnvironment_)(retro_environment_t) = nullptr;
+    void (*setVideo_)(retro_video_refresh_t) = nullptr;
+    void (*setAudio_)(retro_audio_sample_t) = nullptr;
+    void (*setAudioBatch_)(retro_audio_sample_batch_t) = nullptr;
+    void (*setPoll_)(retro_input_poll_t) = nullptr;
+    void (*setState_)(retro_input_state_t) = nullptr;
+    void (*systemInfo_)(retro_system_info*) = nullptr;
+    void (*avInfo_)(retro_system_av_info*) = nullptr;
+    bool (*loadGame_)(const retro_game_info*) = nullptr;
+    void (*unloadGame_)() = nullptr;
+    void (*run_)() = nullptr;
+    size_t (*serializeSize_)() = nullptr;
+    bool (*serialize_)(void*, size_t) = nullptr;
+    bool (*unserialize_)(const void*, size_t) = nullptr;
+    void* (*memoryData_)(unsigned) = nullptr;
+    size_t (*memorySize_)(unsigned) = nullptr;
+    unsigned (*apiVersion_)() = nullptr;
+};
