@@ -53,6 +53,8 @@ function stubbedPad() {
   const pad = { index: 0, id: 'test pad', connected: true, mapping: 'standard', buttons, axes: [0, 0, 0, 0] };
   navigator.getGamepads = () => [pad];
   window.testPad = pad;
+  // As a browser tells of a pad once it is used.
+  addEventListener('load', () => dispatchEvent(new Event('gamepadconnected')));
 }
 function padHands(page) {
   const hold = (index, pressed) => page.evaluate(([i, p]) => {
