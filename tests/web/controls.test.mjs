@@ -102,7 +102,7 @@ async function walkTo(page, hands, low, high) {
 }
 
 // A gem and a ride, from the first tick of a game: false when the guard
-// caught the player first (the lose prompt shows).
+// caught the player first (the lose prompt shows) or no car came.
 async function gemAndRide(page, hands) {
   let s = await walkTo(page, hands, 258, 262);
   if (await over(page, s)) return false;
@@ -135,7 +135,8 @@ async function gemAndRide(page, hands) {
     s = await waitForState(page, (st) => st.playerInLeftCar === 1 || st.playerInRightCar === 1 || st.gameActive !== 1 || (Module._kelvora_controls() & 15) === 3,
       null, 3000).then(() => gameState(page), () => gameState(page));
   }
-  assert.ok(riding(s), 'in a car');
+  // No car came in time (the guard kept calling them away): another game.
+  if (!riding(s)) return false;
   await waitForState(page, () => (Module._kelvora_controls() & 15) === 2, null, 3000).catch(() => {});
   return s;
 }
@@ -180,12 +181,13 @@ async function playWithoutAKeyboard(page, hands, looked) {
         return;
       }
     }
-    // Caught by the guard: another game.
+    // Caught by the guard, or given up: another game.
+    if (!await over(page, await gameState(page))) await hands.giveUp();
     await waitForState(page, () => (Module._kelvora_controls() & 15) === 3, null, 5000);
     await hands.yes();
     await waitForState(page, () => (Module._kelvora_controls() & 15) === 0, null, 5000);
   }
-  throw new Error('the guard caught the player in every game');
+  throw new Error('the guard caught the player, or no car came, in every game');
 }
 
 // Every control shown lies inside the viewport and off the picture.
