@@ -177,4 +177,16 @@ TEST(CommandLine, TheReadmeTableListsEveryOptionAndNoOther) {
     EXPECT_GE(readme.size(), 15u);  // the table was found at all
 }
 
+// What a run can end with and what a recording holds: every exit status,
+// the signals that end a run, and every kind of line.
+TEST(CommandLine, TheHelpNamesEveryStatusEveryEndingSignalAndEveryLineOfARecording) {
+    const std::string help = helpText();
+    for (const char* part : {"0 at a normal end", "1 when no display", "2 for a bad command line", "3 when a", "128+N",
+                             "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGPIPE", "SIGXFSZ", "'NUMBER KEY'",
+                             "'NUMBER END'", "'NUMBER END +Tns'", "'NUMBER WAIT MS'", "'NUMBER CHECK SCREEN STATE'"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+}
+
 }  // namespace

@@ -162,6 +162,8 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLineNumber) {
         {"1 CHECK 0123456789abcdeg 0123456789abcdef\n", 1, "'0123456789abcdeg' is not a hash"},
         {"1 END\n1 CHECK 0123456789abcdef 0123456789abcdef\n", 2, "nothing but comments may follow END (line 1)"},
         {"5 WAIT 10\n3 a\n", 2, "read 3 comes before read 5 of line 1"},
+        {"1 SPACE\n2 WAIT 10\n2 CHECK 0123456789abcdef 0123456789abcdef\n2 WAIT 30\n", 4,
+         "a second WAIT for read 2 (the first is on line 2)"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -174,11 +176,26 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLineNumber) {
     }
 }
 
+TEST(InputScript, AScriptGivenAsTextIsHeldToTheLimitOfAFile) {
+    const std::string within((16u << 20), '\n');
+    EXPECT_TRUE(parseInputScript(within, "t.keys").lines.empty());
+    try {
+        parseInputScript(within + "\n", "t.keys");
+        ADD_FAILURE() << "16 MiB and a byte accepted";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(std::string(e.what()), "t.keys: more than 16 MiB: this is not an input script");
+    }
+}
+
 TEST(InputScript, EndMayGiveTheGameTimeAfterTheReadBefore) {
     const InputScript s = parseInputScript("3 END +1234ns\n", "t.keys");
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].endAfterNanos, std::optional<int64_t>(1234));
     EXPECT_EQ(parseInputScript("3 END\n", "t.keys").lines[0].endAfterNanos, std::nullopt);
+    // Keys typed in the stretch before the END's game time come before it.
+    const InputScript typed = parseInputScript("3 LEFT\n3 7\n3 END +1234ns\n", "t.keys");
+    EXPECT_EQ(fed(typed), (std::vector<Expected>{{3, scanKey(kScanLeft)}, {3, charKey('7')}, {3, kEnd}}));
+    EXPECT_EQ(typed.lines.back().endAfterNanos, std::optional<int64_t>(1234));
 }
 
 // What a recording notes beside the keys: how long each wait stood, and the

@@ -71,6 +71,30 @@ TEST_F(ProcessTest, ABadCommandLineOrScriptIsRefusedWithStatusTwoAndNothingRuns)
     }
 }
 
+// A file's name in a message is shown as a script's words are, only longer
+// before it is cut: a name of 100,000 bytes makes a message of one line.
+TEST_F(ProcessTest, ALongFileNameIsCutInItsMessage) {
+    const std::string name = dir + "/" + std::string(100'000, 'n');
+    const std::string shown = "kelvora: " + name.substr(0, 160) + "...: ";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string why;
+    } cases[] = {
+        {{"--headless", "--keys", name}, 2, "cannot read: File name too long"},
+        {{"--headless", "--trace", name}, 1, "cannot write: File name too long"},
+        {{"--headless", "--record", name + "/"}, 1, "cannot write: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const Outcome o = kelvora(c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_TRUE(o.err.starts_with(shown + c.why)) << o.err.substr(0, 300);
+        EXPECT_LT(o.err.size(), 300u);
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+    }
+}
+
 // Every output is checked before the game starts: one that cannot be written
 // refuses the run with status 1 and leaves the others as they were.
 TEST_F(ProcessTest, AnOutputThatCannotBeWrittenIsRefusedWithStatusOneAndNothingIsTouched) {
@@ -170,17 +194,33 @@ TEST_F(ProcessTest, AHeadlessRunOfAScriptEndsWithStatusZero) {
     EXPECT_TRUE(fileText(path("end.png")).starts_with("\x89PNG\r\n\x1a\n"));
 }
 
-// The statistics come after the run, each line under the program's name.
-TEST_F(ProcessTest, StatisticsAreThreeLinesOnStderrUnderTheProgramsName) {
-    write("play.keys", "1 SPACE\n2 SPACE\n+30 END\n");
-    const Outcome o = kelvora({"--headless", "--stats", "--keys", path("play.keys")});
-    EXPECT_EQ(o.status, 0);
-    const std::vector<std::string> lines = textLines(o.err);
-    ASSERT_EQ(lines.size(), 3u) << o.err;
-    // Reads 3 .. 31 are ticks; the run ends as read 32 begins.
-    EXPECT_TRUE(lines[0].starts_with("kelvora: stats: ticks run      29 (mean ")) << lines[0];
-    EXPECT_EQ(lines[1], "kelvora: stats: pictures shown 0, presenter none");
-    EXPECT_TRUE(lines[2].starts_with("kelvora: stats: processor time ")) << lines[2];
+// The statistics come after the run, each line under the program's name,
+// with the figures that mean something for it: a headless run shows no
+// pictures, a run of no play no mean tick, a run of a moment no share of a
+// core (its processor time, counted from the process's start, came to more
+// than a core's).
+TEST_F(ProcessTest, StatisticsComeOnStderrUnderTheProgramsNameWithTheFiguresThatMeanSomething) {
+    const struct {
+        const char* what;
+        const char* script;
+        std::string ticks;  // the first line as it starts
+    } cases[] = {
+        // Reads 3 .. 31 are ticks; the run ends as read 32 begins.
+        {"a short stretch of play", "1 SPACE\n2 SPACE\n+30 END\n", "kelvora: stats: ticks run      29 (mean "},
+        {"no tick at all", "1 END\n", "kelvora: stats: ticks run      0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("play.keys", c.script);
+        const Outcome o = kelvora({"--headless", "--stats", "--keys", path("play.keys")});
+        EXPECT_EQ(o.status, 0);
+        const std::vector<std::string> lines = textLines(o.err);
+        ASSERT_EQ(lines.size(), 2u) << o.err;
+        EXPECT_TRUE(lines[0].starts_with(c.ticks)) << lines[0];
+        EXPECT_EQ(lines[0].find(" (mean ") != std::string::npos, c.ticks.ends_with("(mean "));
+        EXPECT_TRUE(lines[1].starts_with("kelvora: stats: processor time ")) << lines[1];
+        EXPECT_EQ(lines[1].find("of a core"), std::string::npos) << lines[1];
+    }
 }
 
 #if !KELVORA_WINDOW
@@ -230,28 +270,44 @@ TEST_F(ProcessTest, ARecordingsCheckLinesStopAReplayThatDiverges) {
     const std::string won = std::string(KELVORA_TEST_DATA) + "/won_game.keys";
     ASSERT_EQ(kelvora({"--headless", "--keys", won, "--record", path("r.keys")}).status, 0);
     const std::string recording = fileText(path("r.keys"));
-    std::vector<std::string> checks;
-    for (const std::string& line : textLines(recording))
-        if (line.find(" CHECK ") != std::string::npos) checks.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(checks, (std::vector<std::string>{"1000", "2000", "3000", "4000", "4055"}));
+    // "at read N (line L)" for each check line, in the order of the file.
+    std::vector<std::pair<std::string, std::string>> checks;
+    const std::vector<std::string> lines = textLines(recording);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(" CHECK ") != std::string::npos) {
+            const std::string read = lines[i].substr(0, lines[i].find(' '));
+            checks.emplace_back(read, "at read " + read + " (line " + std::to_string(i + 1) + ")");
+        }
+    // Every 1,000 reads at least and a minute of game time, which 1,000 ticks
+    // of play fall short of; and where the run ended.
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_GT(std::stol(checks[0].first), 1000);
+    EXPECT_GT(std::stol(checks[1].first) - std::stol(checks[0].first), 1000);
+    EXPECT_EQ(checks[2].first, "4055");
 
     const Outcome same = kelvora({"--headless", "--keys", path("r.keys")});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(same.err, "");
 
     const struct {
-        const char* check;  // the line whose first hash digit is changed
-        const char* between;
-    } cases[] = {{"2000 CHECK ", "1000 and 2000"}, {"1000 CHECK ", "1 and 1000"}, {"4055 CHECK ", "4000 and 4055"}};
+        std::string check;  // the line whose first hash digit is changed
+        std::string message;
+    } cases[] = {
+        {checks[1].first + " CHECK ",
+         "between its check " + checks[0].second + ", which held, and its check " + checks[1].second},
+        {checks[0].first + " CHECK ", "before its first check, " + checks[0].second},
+        {checks[2].first + " CHECK ",
+         "between its check " + checks[1].second + ", which held, and its check " + checks[2].second},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.check);
         std::string altered = recording;
-        const size_t at = altered.find(c.check) + std::strlen(c.check);
+        const size_t at = altered.find(c.check) + c.check.size();
         altered[at] = altered[at] == '0' ? '1' : '0';
         write("altered.keys", altered);
         const Outcome o = kelvora({"--headless", "--keys", path("altered.keys"), "--trace", path("t.jsonl")});
         EXPECT_EQ(o.status, 3);
-        EXPECT_EQ(o.err, "kelvora: " + path("altered.keys") + ": replay diverged between reads " + c.between + "\n");
+        EXPECT_EQ(o.err, "kelvora: " + path("altered.keys") + ": replay diverged " + c.message + "\n");
         EXPECT_FALSE(fileText(path("t.jsonl")).empty()) << "the trace of what was played stays";
     }
 }

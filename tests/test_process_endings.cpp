@@ -2,16 +2,20 @@
 // reader that goes away, the file size limit. Each ends the run cleanly, with
 // its status, the trace on a whole line and the recording complete, and the
 // recording replays to the very screen and trace of the stopped run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/process_fixture.h"
 
@@ -165,6 +169,154 @@ TEST_F(EndingTest, ASignalIgnoredAtTheStartStaysIgnored) {
     const Stopped s = playAndStop({signalAt(1, SIGHUP), signalAt(100, SIGTERM)}, nohup);
     EXPECT_EQ(s.outcome.status, 128 + SIGTERM);
     EXPECT_GE(countOf(s.trace, '\n'), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the child sleeps: a headless run only ever does on an output that
+// does not take its bytes (a FIFO with no reader, or a reader that has
+// stopped reading).
+bool asleep(pid_t pid) {
+    const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(") ");
+    return paren != std::string::npos && stat[paren + 2] == 'S';
+}
+
+// A guard against a hang, not a wait for time to pass: the child stands at
+// its output within moments.
+bool standsAtAnOutput(pid_t pid) {
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    for (int seen = 0; std::chrono::steady_clock::now() < giveUp; std::this_thread::sleep_for(10ms)) {
+        seen = asleep(pid) ? seen + 1 : 0;
+        if (seen == 5) return true;
+    }
+    return false;
+}
+
+// Everything written into a FIFO until its writer closes it, read on a
+// thread of its own.
+class FifoReader {
+public:
+    explicit FifoReader(std::string path) : path_(std::move(path)) {
+        thread_ = std::thread([this] {
+            const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            char chunk[4096];
+            for (ssize_t n; fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0;) text_.append(chunk, size_t(n));
+            if (fd >= 0) close(fd);
+        });
+    }
+    // After the writer is gone: a reader still waiting for one to come is let go.
+    std::string text() {
+        const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) close(fd);
+        thread_.join();
+        return text_;
+    }
+
+private:
+    std::string path_, text_;
+    std::thread thread_;
+};
+
+struct FifoCase {
+    const char* what;
+    std::vector<std::string> outputs;  // "FIFO" stands for the FIFO's path
+    enum { stalledReader, noReader, wholeReader } reader;
+    std::string endLine;  // the recording's last line as it starts; "" for no recording
+};
+
+// An output that is a FIFO nobody reads, or whose reader has stopped, and a
+// signal while the run stands at it: the run ends with the signal's status
+// within moments, says which output it gave up, and finishes the others; its
+// recording is whole and replays to the same end.
+TEST_F(EndingTest, AFifoThatNobodyReadsGivesWayToASignal) {
+    const FifoCase cases[] = {
+        {"the trace, its reader stalled",
+         {"--trace", "FIFO", "--record", "r.keys", "--screenshot", "end=end.png"},
+         FifoCase::stalledReader,
+         ""},
+        {"a screenshot before read 100",
+         {"--screenshot", "100=FIFO", "--record", "r.keys", "--trace", "t.jsonl", "--screenshot", "end=end.png"},
+         FifoCase::noReader,
+         "100 END"},
+        {"the end's screenshot",
+         {"--screenshot", "end=FIFO", "--record", "r.keys", "--trace", "t.jsonl"},
+         FifoCase::noReader,
+         ""},
+        {"the recording, before the game starts", {"--record", "FIFO", "--trace", "t.jsonl"}, FifoCase::noReader, ""},
+    };
+    write("long.keys", kLongPlay);
+    for (const FifoCase& c : cases) {
+        for (const int sig : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + strsignal(sig));
+            for (const char* old : {"fifo", "r.keys", "t.jsonl", "end.png"}) std::filesystem::remove(path(old));
+            ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+            std::vector<std::string> args = {"--headless", "--keys", path("long.keys")};
+            for (const std::string& o : c.outputs) {
+                const size_t fifo = o.find("FIFO");
+                args.push_back(fifo != std::string::npos ? o.substr(0, fifo) + path("fifo")
+                               : o.starts_with("--")     ? o
+                               : o.find('=') != std::string::npos
+                                   ? o.substr(0, o.find('=') + 1) + path(o.substr(o.find('=') + 1))
+                                   : path(o));
+            }
+            // A reader that opens the FIFO and never reads.
+            const int stalled =
+                c.reader == FifoCase::stalledReader ? open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            const pid_t pid = start(args);
+            ASSERT_TRUE(standsAtAnOutput(pid)) << "the run never stood at its FIFO";
+            kill(pid, sig);
+            const Outcome o = finish(pid);
+            if (stalled >= 0) close(stalled);
+            EXPECT_EQ(o.status, 128 + sig);
+            EXPECT_EQ(o.err,
+                      "kelvora: " + path("fifo") + ": cannot write: nobody read it once a signal had ended the run\n");
+            const std::string recording = fileText(path("r.keys"));
+            if (c.outputs[1] == "FIFO" && c.outputs[0] == "--record") {
+                EXPECT_FALSE(std::filesystem::exists(path("t.jsonl"))) << "no output is made when one cannot be";
+                continue;
+            }
+            const std::vector<std::string> lines = textLines(recording);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_TRUE(lines.back().starts_with(c.endLine.empty() ? lines.back() : c.endLine)) << lines.back();
+            EXPECT_NE(lines.back().find(" END"), std::string::npos) << lines.back();
+            const Outcome r = replay(path("r.keys"));
+            EXPECT_EQ(r.status, 0) << r.err;
+            if (std::filesystem::exists(path("end.png"))) {
+                EXPECT_EQ(fileText(path("replay.png")), fileText(path("end.png")));
+            }
+            if (std::filesystem::exists(path("t.jsonl"))) {
+                EXPECT_EQ(fileText(path("replay.jsonl")), fileText(path("t.jsonl")));
+            }
+        }
+    }
+}
+
+// The recording itself into a FIFO, read as it comes, while the run stands
+// at another that nobody reads: the recording arrives whole through it.
+TEST_F(EndingTest, ARecordingReadThroughAFifoArrivesWholeWhenASignalEndsTheRun) {
+    write("long.keys", kLongPlay);
+    ASSERT_EQ(mkfifo(path("record.fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("shot.fifo").c_str(), 0600), 0);
+    FifoReader reader(path("record.fifo"));
+    const pid_t pid = start({"--headless", "--keys", path("long.keys"), "--record", path("record.fifo"), "--trace",
+                             path("t.jsonl"), "--screenshot", "100=" + path("shot.fifo")});
+    ASSERT_TRUE(standsAtAnOutput(pid));
+    kill(pid, SIGTERM);
+    const Outcome o = finish(pid);
+    const std::string recording = reader.text();
+    EXPECT_EQ(o.status, 128 + SIGTERM);
+    EXPECT_EQ(o.err,
+              "kelvora: " + path("shot.fifo") + ": cannot write: nobody read it once a signal had ended the run\n");
+    const std::vector<std::string> lines = textLines(recording);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "100 END");
+    write("r.keys", recording);
+    const Outcome r = replay(path("r.keys"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fileText(path("replay.jsonl")), fileText(path("t.jsonl")));
 }
 
 }  // namespace

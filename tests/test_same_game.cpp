@@ -43,7 +43,7 @@ struct RunHashes {
     void addScreen() { screens.add(softwareScreen().pixel, sizeof softwareScreen().pixel); }
 };
 
-// Replays an input script as a headless run does.
+// Replays an input script as a headless run does; the script outlives it.
 struct ScriptedHost : HeadlessHost {
     explicit ScriptedHost(const InputScript& script) : feed(script.lines) {}
     ScriptFeed feed;
@@ -90,7 +90,8 @@ void expectPinned(const RunHashes& seen, const Pinned& pinned, const std::string
 }
 
 TEST(SameGame, TheRecordedWonGamePlaysAsItAlwaysHas) {
-    ScriptedHost replay(loadInputScript(std::string(KELVORA_TEST_DATA) + "/won_game.keys"));
+    const InputScript won = loadInputScript(std::string(KELVORA_TEST_DATA) + "/won_game.keys");
+    ScriptedHost replay(won);
     EXPECT_EQ(playWholeRun(replay), 0);
     expectPinned(replay.seen, {4049, 4054, 0x6a8de8b5fd9c7796, 0x0329dc4b019f1d89}, "the won game");
 }

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -16,18 +19,23 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/key_names.h"
 #include "app/run.h"
 #include "app/trace.h"
 #include "app/usage_error.h"
+#include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/host/signals.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "platform/version.h"
+#include "platform/virtual_clock.h"
 #include "state/game_state.h"
 #include "support/keys.h"
 #include "support/temp_dir.h"
@@ -684,6 +692,279 @@ TEST_F(SessionTest, ARecordedReplayRecordsTheSameRun) {
     first.tracePath = path("first.jsonl");
     const RunResult a = runScript(kIntoPlay + "4 LEFT\n+6 RIGHT\n+1 RIGHT\n+30 ESC\n+1 n\n+1 n\n", first);
     expectReplayedExactly(a, "again.keys");
+}
+
+}  // namespace
+
+namespace {
+
+// --- Stopped anywhere --------------------------------------------------------
+
+// Someone who plays a little and then stops the run at a chosen point: with
+// the window's close button, or with a signal sent to the process, which a
+// host notices where the window host does (in its pauses, in the drawing it
+// is woken in, in a wait it holds). A key may be typed just before.
+struct StoppingHost : HeadlessHost {
+    enum class At { pause, drawing, heldWait };
+    std::multimap<long, Keystroke> typed;  // pushed as read N begins
+    std::deque<Keystroke> answers;         // one per waiting read
+    At at = At::pause;
+    long afterRead = 0;                  // the stop comes after read N began (0: before the first read)
+    int atPause = 1;                     // At::pause: the n-th pause after that
+    int64_t drawnMicros = 0;             // At::drawing: this much game time after that
+    std::optional<Keystroke> typedLast;  // typed between reads just before the stop
+    int signal = 0;                      // 0: the close button
+
+    int pauses = 0;
+    void modeChanged(int16_t mode) override {
+        if (mode == kGraphicsMode && at == At::drawing && afterRead == 0) setTimeAlarm(virtualMicros() + drawnMicros);
+    }
+    void beforeRead(long read) override {
+        HeadlessHost::beforeRead(read);
+        pauses = 0;
+        const auto [from, to] = typed.equal_range(read);
+        for (auto it = from; it != to; ++it) pushKeystroke(it->second);
+        if (at == At::drawing && read == afterRead) setTimeAlarm(virtualMicros() + drawnMicros);
+    }
+    void awaitKeystroke(long) override {
+        if (answers.empty()) throw ProcessEnd{0};
+        pushKeystroke(answers.front());
+        answers.pop_front();
+    }
+    void waitUntil(int64_t virtualTime) override {
+        HeadlessHost::waitUntil(virtualTime);
+        if (at == At::pause && readsStarted() == afterRead && ++pauses == atPause) stop();
+    }
+    void timeReached(int64_t) override {
+        if (at == At::drawing) stop();
+    }
+    void holdWait(long, int64_t) override {
+        if (at == At::heldWait) stop();
+    }
+    void stop() {
+        if (typedLast) pushKeystroke(*typedLast);
+        if (signal == 0) throw ProcessEnd{0};
+        kill(getpid(), signal);
+        endRunIfSignalled();
+        throw ProcessEnd{-1};  // the signal went astray
+    }
+};
+
+struct StopPoint {
+    const char* what;
+    StoppingHost host;
+    std::optional<std::string> replaying;  // the live run is a window's replay of this script
+};
+
+struct StopBy {
+    const char* name;
+    int signal;
+};
+
+std::vector<StopPoint> stopPoints() {
+    const std::multimap<long, Keystroke> play = {{1, charKey(' ')}, {5, kLeftKey}, {30, kUpKey}};
+    const std::deque<Keystroke> answers = {charKey(' ')};
+    std::vector<StopPoint> points;
+    const auto add = [&](const char* what, StoppingHost::At at, long afterRead, int atPause, int64_t drawn,
+                         std::optional<Keystroke> typedLast, std::optional<std::string> replaying = {}) {
+        StoppingHost h;
+        h.typed = play;
+        h.answers = answers;
+        h.at = at;
+        h.afterRead = afterRead;
+        h.atPause = atPause;
+        h.drawnMicros = drawn;
+        h.typedLast = typedLast;
+        points.push_back({what, h, replaying});
+    };
+    using At = StoppingHost::At;
+    add("between reads of play", At::pause, 40, 2, 0, std::nullopt);
+    add("between reads of play, a key just typed", At::pause, 40, 2, 0, kRightKey);
+    add("between reads of play, a key typed in a later pause", At::pause, 41, 3, 0, charKey('5'));
+    add("the title's letters forming", At::drawing, 0, 0, 300'000, std::nullopt);
+    add("the title's letters forming, a key just typed", At::drawing, 0, 0, 300'000, charKey(' '));
+    add("in the drawing of a tick, where a pause stands", At::drawing, 45, 0, 15'000, std::nullopt);
+    add("in the drawing of a tick, a key just typed", At::drawing, 45, 0, 15'000, kLeftKey);
+    add("a replay holding the instructions' wait", At::heldWait, 2, 0, 0, std::nullopt,
+        "1 SPACE\n2 WAIT 5000\n2 SPACE\n+40 LEFT\n+100 END\n");
+    return points;
+}
+
+// The recording of a run stopped so, played back headless, ends with status 0
+// on the screenshot and the trace of the run as it stopped; a recording of
+// that replay is the same recording, but the waits a headless run never
+// holds. Each live run is a process of its own, so that its signal ends it
+// as it ends the game.
+TEST_F(SessionTest, ARunStoppedAnywhereReplaysToItsEndScreenAndTrace) {
+    const StopBy stops[] = {{"the close button", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    const auto noWaits = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> kept;
+        for (const std::string& l : lines)
+            if (l.find(" WAIT ") == std::string::npos) kept.push_back(l);
+        return kept;
+    };
+    for (const StopPoint& point : stopPoints()) {
+        for (const StopBy& by : stops) {
+            SCOPED_TRACE(std::string(point.what) + ", " + by.name);
+            std::filesystem::remove(path("live.keys"));
+            Options live;
+            live.recordPath = path("live.keys");
+            live.tracePath = path("live.jsonl");
+            live.screenshots = {{std::nullopt, path("live.png")}};
+            if (point.replaying) {
+                std::ofstream(path("play.keys")) << *point.replaying;
+                live.keysPath = path("play.keys");
+            }
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                installSignalHandlers();
+                StoppingHost host = point.host;
+                host.signal = by.signal;
+                game = GameState{};
+                RunPlan plan = prepareRun(live);
+                _exit(runGame(host, plan));
+            }
+            int waitStatus = 0;
+            ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
+            ASSERT_TRUE(WIFEXITED(waitStatus)) << "killed by signal " << WTERMSIG(waitStatus);
+            EXPECT_EQ(WEXITSTATUS(waitStatus), by.signal ? 128 + by.signal : 0);
+            const std::vector<std::string> recording = fileLines(path("live.keys"));
+            ASSERT_FALSE(recording.empty());
+            EXPECT_NE(recording.back().find(" END"), std::string::npos) << recording.back();
+            if (point.host.typedLast) {
+                const std::string name = *scriptNameOf(*point.host.typedLast);
+                const std::string end = recording.back().substr(0, recording.back().find(' '));
+                EXPECT_NE(std::find(recording.begin(), recording.end(), end + " " + name), recording.end())
+                    << "the key typed last is recorded at the END's read";
+            }
+
+            Options replay;
+            replay.keysPath = path("live.keys");
+            replay.tracePath = path("replay.jsonl");
+            replay.recordPath = path("again.keys");
+            replay.screenshots = {{std::nullopt, path("replay.png")}};
+            const RunResult replayed = runHeadless(replay);
+            EXPECT_EQ(replayed.status, 0);
+            EXPECT_EQ(fileText(path("replay.jsonl")), fileText(path("live.jsonl")));
+            EXPECT_TRUE(fileText(path("live.png")).starts_with("\x89PNG"));
+            EXPECT_EQ(fileText(path("replay.png")), fileText(path("live.png")));
+            EXPECT_EQ(noWaits(fileLines(path("again.keys"))), noWaits(recording));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Recordings that lie -----------------------------------------------------
+
+// A recording tampered with or cut short is refused as it replays, with
+// status 3 and where it went wrong: no replay that missed a check it was
+// given passes for a good one.
+TEST_F(SessionTest, ATamperedOrTruncatedRecordingIsRefusedWithStatus3) {
+    // Games lost to the guard one after another, then play with no key until
+    // the window closes: a check a minute of play, the last key long before
+    // the end.
+    TypingHost window({{1, charKey(' ')}, {5, kLeftKey}},
+                      {charKey(' '), charKey('y'), charKey(' '), charKey('y'), charKey(' '), charKey('y'), charKey(' '),
+                       charKey('y'), charKey(' ')},
+                      1700);
+    Options live;
+    live.recordPath = path("live.keys");
+    ASSERT_EQ(run(live, window).status, 0);
+    const std::vector<std::string> recording = fileLines(path("live.keys"));
+    std::vector<long> checks;
+    for (const std::string& line : recording)
+        if (line.find(" CHECK ") != std::string::npos) checks.push_back(std::stol(line));
+    ASSERT_EQ(checks.size(), 2u) << "one a minute of play and one at the end";
+    ASSERT_EQ(checks.back(), 1700);
+    const std::string first = std::to_string(checks[0]);
+
+    // The recording with lines left out, and lines put in after one.
+    const auto edited = [&](const std::function<bool(const std::string&)>& dropped, const std::string& after = "",
+                            const std::string& added = "") {
+        std::string text;
+        for (const std::string& line : recording) {
+            if (!dropped(line)) text += line + "\n";
+            if (line == after) text += added;
+        }
+        return text;
+    };
+    const auto readOf = [](const std::string& line) { return line.starts_with('#') ? 0 : std::stol(line); };
+    const std::string endedBefore = "replay ended at read (\\d+) before its check at read (\\d+)";
+    const struct {
+        const char* what;
+        std::string text, message;  // the message as a regular expression
+    } cases[] = {
+        {"the END line removed", edited([](const std::string& l) { return l.ends_with(" END"); }), endedBefore},
+        {"cut after the first check", edited([&](const std::string& l) { return readOf(l) > checks[0]; }), endedBefore},
+        {"a key cut out of the middle", edited([](const std::string& l) { return l == "5 LEFT"; }),
+         "replay diverged before its first check, at read " + first + " \\(line \\d+\\)"},
+        // ESC gives the game up; "n" at the lose prompt and a key at the
+        // farewell end the program.
+        {"the game made to quit early",
+         edited([](const std::string&) { return false; }, "5 LEFT", "40 ESC\n41 n\n42 SPACE\n"), endedBefore},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path("tampered.keys")) << c.text;
+        Options replay;
+        replay.keysPath = path("tampered.keys");
+        ::testing::internal::CaptureStderr();
+        const RunResult r = runHeadless(replay);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.status, 3);
+        std::smatch found;
+        ASSERT_TRUE(
+            std::regex_match(errors, found, std::regex("kelvora: " + path("tampered.keys") + ": " + c.message + "\n")))
+            << errors;
+        if (found.size() > 2) {
+            // The check named is the first the replay did not come to.
+            EXPECT_EQ(std::stol(found[1]), r.endRead);
+            EXPECT_EQ(std::stol(found[2]), *std::lower_bound(checks.begin(), checks.end(), r.endRead));
+        }
+    }
+    // Untouched, it replays to its end.
+    Options replay;
+    replay.keysPath = path("live.keys");
+    EXPECT_EQ(runHeadless(replay).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Recordings of long idle windows -----------------------------------------
+
+// A window left on the title: its glow reads the keyboard some 1,500 times a
+// second of game time. The recording notes a check a minute of that at most,
+// so twenty minutes cost it a kilobyte (a week, under half a megabyte: a
+// recording that still replays), and it replays to the same screen.
+TEST_F(SessionTest, AWindowLeftOnTheTitleMakesASmallRecordingThatReplays) {
+    struct LeftAlone : HeadlessHost {
+        int64_t closedAt = 0;  // game time
+        void beforeRead(long) override {
+            if (virtualMicros() >= closedAt) throw ProcessEnd{0};
+        }
+    };
+    constexpr int kMinutes = 20;
+    LeftAlone window;
+    window.closedAt = int64_t{kMinutes} * 60'000'000;
+    Options live;
+    live.recordPath = path("live.keys");
+    live.tracePath = path("live.jsonl");
+    const RunResult played = run(live, window);
+    EXPECT_EQ(played.status, 0);
+    EXPECT_GT(played.endRead, kMinutes * 60 * 1000) << "the title reads the keyboard often";
+    const std::vector<std::string> recording = fileLines(path("live.keys"));
+    const long checks = std::count_if(recording.begin(), recording.end(),
+                                      [](const std::string& l) { return l.find(" CHECK ") != std::string::npos; });
+    EXPECT_LE(checks, kMinutes);  // a minute each, the end's among them
+    EXPECT_GE(checks, kMinutes - 1);
+    EXPECT_LT(fileText(path("live.keys")).size(), size_t(kMinutes) * 50 + 100);
+    expectReplayedExactly(played, "live.keys");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The page around the game: the canvas, the keyboard, the timers the game
 // sleeps on, full screen, the pause of a hidden tab, and the recording to
-// replay (?keys=URL of this site, or a file picked here). The game itself is
-// kelvora.js and kelvora.wasm; its host calls Module.page. The picture, the
-// page's own keys, the screenshot and the recordings are KelvoraPage's
-// (picture.js, page-keys.js, capture.js, recordings.js).
+// replay (?keys=URL of this site, or a file picked here: replay-file.js).
+// The game itself is kelvora.js and kelvora.wasm; its host calls
+// Module.page. The picture, the page's own keys, the screenshot and the
+// recordings are KelvoraPage's (picture.js, page-keys.js, capture.js,
+// recordings.js).
 'use strict';
 
 (() => {
@@ -11,7 +12,6 @@
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
   const params = new URLSearchParams(location.search);
-  const pickedKey = 'kelvora.picked-recording';
   let running = false;
 
   // The game sleeps on wait(); a key or the tab's coming and going ends the
@@ -28,7 +28,15 @@
   turns.port1.onmessage = () => turnsWaiting.shift()();
 
   const page = {
-    script: null,  // {name, text}: the recording to replay
+    replaying: false,  // the game plays a recording's keys
+    // The recording to replay, for a game that reads at most `largest` bytes;
+    // the game asks for it as it starts.
+    async recording(largest) {
+      const taken = await KelvoraReplayFile.take(params, largest);
+      page.replaying = !!taken && !taken.problem;
+      kelvora.recordings.begin(page.replaying);
+      return taken;
+    },
     flatOut: params.has('flat-out'),  // for the tests: no sleeping, as the headless host
     result: null,  // how the run ended
     idle: false,  // the game waits for news only (a key at a prompt, the tab shown again)
@@ -58,23 +66,36 @@
       });
     },
     ended(status, replayed, problem) {
-      running = false;
       kelvora.keys.ended();
       kelvora.recordings.ended();
       if (status !== 0 && !problem) problem = lastWord;
-      page.result = { status, replayed: !!replayed, problem };
-      canvas.hidden = true;
-      document.getElementById('end-text').textContent =
+      showEnd({ status, replayed: !!replayed, problem },
         problem && !replayed ? `The recording cannot be played: ${problem}`
         : problem ? `The replay stopped: ${problem}`
         : replayed ? 'The recording has ended.'
-        : 'Thank you for playing KELVORA.';
-      const again = document.getElementById('again');
-      again.href = location.pathname;
-      document.getElementById('end').hidden = false;
-      again.focus();
+        : 'Thank you for playing KELVORA.');
     },
   };
+
+  // The game's module itself failed (it could not be loaded, ran out of
+  // memory, or stopped on an error): the page says so rather than go blank.
+  const failed = (what) => {
+    if (page.result) return;
+    kelvora.keys.ended();
+    kelvora.recordings.ended();
+    showEnd({ status: 1, replayed: false, problem: what }, `The game stopped: ${what}`);
+  };
+
+  function showEnd(result, text) {
+    running = false;
+    page.result = result;
+    canvas.hidden = true;
+    document.getElementById('end-text').textContent = text;
+    const again = document.getElementById('again');
+    again.href = location.pathname;
+    document.getElementById('end').hidden = false;
+    again.focus();
+  }
 
   const modifiers = (e) => (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
     (e.getModifierState('AltGraph') ? 16 : 0) | (e.getModifierState('NumLock') ? 32 : 0);
@@ -107,21 +128,21 @@
       fullScreen();
       return;
     }
-    if (kelvora.keys.take(e, { playing: running && !canvas.hidden, replaying: !!page.script })) {
+    if (kelvora.keys.take(e, { playing: running && !canvas.hidden, replaying: page.replaying })) {
       wake();
       return;
     }
-    if (!running) return;
+    if (!running || !Module.calledRun) return;
     const gameKey = withStrings([e.code, e.key],
       (code, key) => Module._kelvora_key_down(code, key, modifiers(e), e.repeat ? 1 : 0));
     if (gameKey) e.preventDefault();
     wake();
   });
   window.addEventListener('keyup', (e) => {
-    if (running) withStrings([e.code], (code) => Module._kelvora_key_up(code));
+    if (running && Module.calledRun) withStrings([e.code], (code) => Module._kelvora_key_up(code));
   });
   const released = () => {
-    if (running) Module._kelvora_keys_released();
+    if (running && Module.calledRun) Module._kelvora_keys_released();
   };
   window.addEventListener('blur', released);
   canvas.addEventListener('blur', released);
@@ -130,30 +151,14 @@
   document.getElementById('fullscreen').addEventListener('click', fullScreen);
   // The game cannot be started over inside a page: the page starts again
   // with the recording.
-  kelvora.replay = (name, text) => {
-    sessionStorage.setItem(pickedKey, JSON.stringify({ name, text }));
-    location.search = '?picked';
-  };
+  const replay = (file) => KelvoraReplayFile.keep(file).then((kept) => {
+    if (kept) location.search = params.has('flat-out') ? '?picked&flat-out' : '?picked';
+  });
+  kelvora.replay = (name, text) => replay(new File([text], name));
   document.getElementById('recording').addEventListener('change', (e) => {
     const file = e.target.files[0];
-    if (file) file.text().then((text) => kelvora.replay(file.name, text));
+    if (file) replay(file);
   });
-
-  // The recording, if any, before the game starts.
-  const recording = async () => {
-    if (params.has('picked')) {
-      const picked = sessionStorage.getItem(pickedKey);
-      sessionStorage.removeItem(pickedKey);
-      return picked ? JSON.parse(picked) : null;
-    }
-    const keys = params.get('keys');
-    if (keys === null) return null;
-    const url = new URL(keys, location.href);
-    if (url.origin !== location.origin) return { name: keys, text: '', problem: 'not a file of this site' };
-    const response = await fetch(url);
-    if (!response.ok) return { name: keys, text: '', problem: `${response.status} ${response.statusText}` };
-    return { name: url.pathname.split('/').pop(), text: await response.text() };
-  };
 
   // What the game says on its standard error ("kelvora: ...") is its last
   // word on a run that ended badly.
@@ -165,6 +170,7 @@
       console.error(t);
       lastWord = t.replace(/^kelvora: /, '');
     },
+    onAbort: (what) => failed(String(what ?? 'its module was aborted')),
   };
   // A browser loads no WebAssembly from a file on disk.
   if (location.protocol === 'file:') {
@@ -175,16 +181,9 @@
     document.getElementById('end').hidden = false;
     return;
   }
-  recording().then((script) => {
-    if (script && script.problem) {
-      page.ended(2, 0, `${script.name}: ${script.problem}`);
-      return;
-    }
-    page.script = script;
-    kelvora.recordings.begin(!!script);
-    running = true;
-    const game = document.createElement('script');
-    game.src = 'kelvora.js';
-    document.body.appendChild(game);
-  }, (error) => page.ended(2, 0, String(error)));
+  running = true;
+  const game = document.createElement('script');
+  game.src = 'kelvora.js';
+  game.onerror = () => failed('kelvora.js could not be loaded');
+  document.body.appendChild(game);
 })();

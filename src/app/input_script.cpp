@@ -16,17 +16,12 @@ namespace {
 // Far beyond any run (a read is a tick of 40 ms), and far enough from the
 // end of a long that adding a relative number can be checked simply.
 constexpr long kLargestRead = std::numeric_limits<long>::max() / 4;
-// Far beyond any recording (a day of play is a few megabytes) and any
-// comment, and small enough that a file that is not a script is refused
-// before it fills the memory.
-constexpr size_t kLargestScript = 16 << 20;
 constexpr size_t kLongestLine = 4096;
 // Windows' editors start a UTF-8 file with its byte-order mark.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Game time after END: "+40000ns".
 constexpr std::string_view kNanoseconds = "ns";
 constexpr int64_t kLongestGameTime = std::numeric_limits<int64_t>::max() / 4;
-constexpr int64_t kLongestWait = 24 * 3600 * 1000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -138,9 +133,14 @@ private:
         if (words[1] == "WAIT") {
             int64_t millis = 0;
             const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), millis);
-            if (!allDigits(words[2]) || error != std::errc{} || millis > kLongestWait)
+            if (!allDigits(words[2]) || error != std::errc{} || millis > kLongestWaitMillis)
                 fail(quoted(words[2]) + " is not a wait in milliseconds (at most a day)");
+            if (read == lastWaitRead_)
+                fail("a second WAIT for read " + std::to_string(read) + " (the first is on line " +
+                     std::to_string(lastWaitLine_) + ")");
             script_.waitMillis[read] = millis;
+            lastWaitRead_ = read;
+            lastWaitLine_ = lineNumber_;
             return;
         }
         script_.checks.push_back({read, hash(words[2]), hash(words[3]), lineNumber_});
@@ -170,11 +170,18 @@ private:
     int previousLine_ = 0;
     bool ended_ = false;
     int endLine_ = 0;
+    long lastWaitRead_ = 0;  // reads never go backwards: a second WAIT for one read follows the first
+    int lastWaitLine_ = 0;
 };
+
+UsageError tooLarge(const std::string& path) {
+    return fileError(path, "more than " + std::to_string(kLargestScript >> 20) + " MiB: this is not an input script");
+}
 
 }  // namespace
 
 InputScript parseInputScript(std::string_view text, const std::string& path) {
+    if (text.size() > kLargestScript) throw tooLarge(path);
     Reader reader(path);
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     int lineNumber = 0;
@@ -202,8 +209,7 @@ InputScript loadInputScript(const std::string& path) {
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         if (text.size() + n > kLargestScript) {
             std::fclose(file);
-            throw fileError(path,
-                            "more than " + std::to_string(kLargestScript >> 20) + " MiB: this is not an input script");
+            throw tooLarge(path);
         }
         text.append(chunk, n);
     }

@@ -1,4 +1,5 @@
 // The process: reads the command line, chooses the host and runs the game.
+// Whatever a run throws ends here, with a status: never abort().
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/signals.h"
 #include "platform/host/window_host.h"
+#include "platform/process_end.h"
 #include "platform/version.h"
 
 namespace {
@@ -56,6 +58,11 @@ int main(int argc, char** argv) {
         return 1;
     } catch (const std::exception& e) {
         warn(e.what());
+        return 1;
+    } catch (const ProcessEnd& end) {
+        return end.status;
+    } catch (...) {
+        warn("ended on an error it cannot name");
         return 1;
     }
 }

@@ -13,7 +13,7 @@ void warn(std::string_view what) {
 }
 
 void warn(std::string_view path, std::string_view what) {
-    std::string message = shownText(path);
+    std::string message = shownName(path);
     message += ": ";
     message += what;
     warn(message);
@@ -37,6 +37,8 @@ std::string shownText(std::string_view text, size_t limit) {
     }
     return out;
 }
+
+std::string shownName(std::string_view path) { return shownText(path, kShownNameLength); }
 
 // Built by appending: GCC 12 at -O3 sees a false overlap in "'" + string.
 std::string quoted(std::string_view word) {

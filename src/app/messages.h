@@ -9,7 +9,8 @@
 
 // "kelvora: WHAT" on stderr; each line of a message of several lines starts so.
 void warn(std::string_view what);
-// "kelvora: PATH: WHAT" on stderr, for what went wrong with a file.
+// "kelvora: PATH: WHAT" on stderr, for what went wrong with a file (its
+// name shown as shownName() shows it).
 void warn(std::string_view path, std::string_view what);
 
 // Text from outside the program (a script's words, file names, arguments)
@@ -21,6 +22,12 @@ std::string shownText(std::string_view text, size_t limit = std::string_view::np
 
 // A word is cut after this many characters of the message, with "...".
 constexpr size_t kShownWordLength = 40;
+// A file's name is cut after this many, so that a message stays a line.
+constexpr size_t kShownNameLength = 160;
+
+// A file's name as messages show it: shown as above and cut after
+// kShownNameLength characters.
+std::string shownName(std::string_view path);
 
 // A word of the command line or of a script as messages show it: 'word',
 // shown as above and cut after kShownWordLength characters.

@@ -9,6 +9,10 @@
 //   as a shell's '>' would;
 // - a directory, a symbolic link to nothing and a name that cannot be
 //   written are refused before the run, with status 1.
+//
+// Once a signal has asked the run to end, no output is waited for: a FIFO
+// that no reader opens, or whose reader takes nothing, is given up within a
+// fraction of a second, so that the run still ends at once.
 #pragma once
 
 #include <sys/types.h>
@@ -40,17 +44,19 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Makes the temporary file, or opens the target in place (a FIFO waits
-    // for its reader; a signal meanwhile ends the run). False, with errno,
-    // when it cannot.
+    // for its reader). False when it cannot, with errno; failure() says why
+    // in words, for "PATH: cannot write: ...". So do the calls below.
     bool open();
-    // The temporary file takes the target's name. False, with errno.
+    // The temporary file takes the target's name.
     bool putInPlace();
     // Writes all of `bytes`, or none of them: a file that takes part of them
-    // is cut back to what it held before. False, with errno, on a write
-    // error; a SIGPIPE or SIGXFSZ the write raised is the write error's.
+    // is cut back to what it held before. A SIGPIPE or SIGXFSZ the write
+    // raised is the write error's.
     bool write(std::string_view bytes);
-    // False, with errno, when the file did not close cleanly.
+    // False when the file did not close cleanly.
     bool close();
+    // What the last call that failed ran into: "No space left on device".
+    const std::string& failure() const { return failure_; }
     // Where the next write goes, as lseek does it, for a file written out of
     // order (a video goes back to its start to finish its index). -1, with
     // errno, where it cannot (a pipe). A file once moved in is no longer cut
@@ -60,9 +66,15 @@ public:
     const std::string& path() const { return target_.path; }
 
 private:
+    bool fail(int error);
+    bool giveUp();
+    void stopBlocking();
+
     OutputTarget target_;
     std::string temporary_;  // not yet renamed
     int fd_ = -1;
     off_t written_ = 0;
+    bool blocking_ = true;
+    std::string failure_;
     bool moved_ = false;  // seek() was used
 };

@@ -32,7 +32,7 @@ void refuseCollisions(const Options& options) {
         for (size_t j = 0; j < i; ++j)
             if (sameFile(*a.path, *outputs[j].path))
                 throw fileError(*a.path, std::string(a.option) + " names the file that " + outputs[j].option +
-                                             " writes (" + shownText(*outputs[j].path) + ")");
+                                             " writes (" + shownName(*outputs[j].path) + ")");
     }
 }
 
@@ -79,6 +79,9 @@ int runGame(Host& real, RunPlan& plan) {
         status = 1;
     } catch (const std::exception& e) {
         warn(e.what());
+        status = 1;
+    } catch (...) {
+        warn("the run ended on an error it cannot name");
         status = 1;
     }
     return session.finish(status);

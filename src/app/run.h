@@ -11,5 +11,5 @@
 RunPlan prepareRun(const Options& options);
 
 // Runs the game on the real host until the run ends, however it ends, and
-// finishes the outputs. Returns the exit status.
+// finishes the outputs. Returns the exit status; throws only std::bad_alloc.
 int runGame(Host& real, RunPlan& plan);

@@ -18,9 +18,12 @@ double processorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Shorter than this, the processor's accounting is too coarse for a share.
+constexpr double kShortestSharedRun = 1.0;  // seconds
+
 }  // namespace
 
-RunStats::RunStats() : startedAt_(steadyMicros()) {}
+RunStats::RunStats() : startedAt_(steadyMicros()), processorAtStart_(processorSeconds()) {}
 
 void RunStats::tickEnded(int gameNumber) {
     const int64_t now = steadyMicros(), gameTime = virtualMicros();
@@ -41,16 +44,22 @@ void RunStats::tickEnded(int gameNumber) {
 }
 
 std::string RunStats::summary(const HostReport& host) const {
-    const double wall = double(steadyMicros() - startedAt_) / 1e6, cpu = processorSeconds();
-    const auto perTick = [this](int64_t micros) {
-        return timedTicks_ ? double(micros) / double(timedTicks_) / 1000 : 0;
-    };
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "stats: ticks run      %ld (mean %.2f ms, longest %.2f ms; game time %.2f ms)\n"
-                  "stats: pictures shown %ld, presenter %s\n"
-                  "stats: processor time %.2f s in %.2f s, %.1f%% of a core",
-                  ticks_, perTick(timedMicros_), double(longestMicros_) / 1000, perTick(timedGameMicros_),
-                  host.pictures, host.presenter.c_str(), cpu, wall, wall > 0 ? 100 * cpu / wall : 0.0);
+    const double wall = double(steadyMicros() - startedAt_) / 1e6, cpu = processorSeconds() - processorAtStart_;
+    char line[160];
+    std::string text = "stats: ticks run      " + std::to_string(ticks_);
+    if (timedTicks_ > 0) {
+        const auto perTick = [this](int64_t micros) { return double(micros) / double(timedTicks_) / 1000; };
+        std::snprintf(line, sizeof line, " (mean %.2f ms, longest %.2f ms; game time %.2f ms)", perTick(timedMicros_),
+                      double(longestMicros_) / 1000, perTick(timedGameMicros_));
+        text += line;
+    }
+    if (host.presenter != HostReport{}.presenter)
+        text += "\nstats: pictures shown " + std::to_string(host.pictures) + ", presenter " + host.presenter;
+    std::snprintf(line, sizeof line, "\nstats: processor time %.2f s in %.2f s", cpu, wall);
+    text += line;
+    if (wall >= kShortestSharedRun) {
+        std::snprintf(line, sizeof line, ", %.1f%% of a core", 100 * cpu / wall);
+        text += line;
+    }
     return text;
 }

@@ -15,11 +15,14 @@ public:
     void tickEnded(int gameNumber);
     // A read had to wait for a key: the tick it is in is not a tick of play.
     void waited() { waited_ = true; }
-    // The lines for stderr, without the program's name.
+    // The lines for stderr, without the program's name: only the figures
+    // that say something of this run (no mean of no ticks, no pictures
+    // without a display, no share of a core of a moment's run).
     std::string summary(const HostReport& host) const;
 
 private:
     int64_t startedAt_;
+    double processorAtStart_;
     long ticks_ = 0;
     long timedTicks_ = 0;
     int64_t timedMicros_ = 0, longestMicros_ = 0;

@@ -8,7 +8,8 @@
 
 class ScriptFeed {
 public:
-    explicit ScriptFeed(std::vector<ScriptLine> lines) : lines_(std::move(lines)) {}
+    // The lines stay the script's: a recording of millions of keys is not copied.
+    explicit ScriptFeed(const std::vector<ScriptLine>& lines) : lines_(lines) {}
 
     // Read `read` begins: every key due by then goes into the buffer (one
     // that finds it full is lost, as on a PC). True when END is due: the
@@ -20,10 +21,10 @@ public:
     bool feedNext();
     // No line is left, END included.
     bool exhausted() const { return next_ == lines_.size(); }
-    // The line to come; none when no line is left.
-    const ScriptLine* nextLine() const { return exhausted() ? nullptr : &lines_[next_]; }
+    // The script's END line, fed or not; none when the script has none.
+    const ScriptLine* endLine() const { return lines_.empty() || lines_.back().key ? nullptr : &lines_.back(); }
 
 private:
-    std::vector<ScriptLine> lines_;
+    const std::vector<ScriptLine>& lines_;
     size_t next_ = 0;
 };

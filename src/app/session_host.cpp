@@ -1,13 +1,12 @@
 #include "app/session_host.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "app/messages.h"
 #include "app/png_writer.h"
 #include "platform/graphics.h"
+#include "platform/host/signals.h"
 #include "platform/host/steady_clock.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
@@ -17,10 +16,18 @@
 
 namespace {
 
-// A recording notes the screen and the game state this often, in reads.
+// A recording notes the screen and the game state every 1,000 reads (40 s
+// of play) but no more often than once a minute of game time: the title's
+// glow reads the keyboard a thousand times a second, and a window left on
+// it for a week still makes a recording of a few hundred kilobytes.
 constexpr long kCheckEvery = 1000;
+constexpr int64_t kCheckGameMicros = 60'000'000;
 // A wait of a hand-written script, with no WAIT line, in the window.
 constexpr int64_t kUnnotedWaitMillis = 1000;
+
+std::string where(const ScriptCheck& check) {
+    return "at read " + std::to_string(check.read) + " (line " + std::to_string(check.lineNumber) + ")";
+}
 
 }  // namespace
 
@@ -30,9 +37,8 @@ SessionHost::SessionHost(Host& inner, RunPlan& plan) : inner_(inner), plan_(plan
     running_ = this;
     if (plan_.script) {
         feed_.emplace(plan_.script->lines);
-        const std::vector<ScriptLine>& lines = plan_.script->lines;
         const std::vector<ScriptCheck>& checks = plan_.script->checks;
-        if (!lines.empty() && !lines.back().key && !checks.empty() && checks.back().read == lines.back().read)
+        if (const ScriptLine* end = feed_->endLine(); end && !checks.empty() && checks.back().read == end->read)
             finalCheck_ = &checks.back();
     }
     for (const Screenshot& s : plan_.screenshots)
@@ -59,38 +65,49 @@ void SessionHost::openOutputs() {
     if (plan_.recording) recorder_.emplace(*plan_.recording);
     LineFile* files[] = {trace_ ? &trace_->file() : nullptr, recorder_ ? &recorder_->file() : nullptr};
     for (LineFile* f : files)
-        if (f && !f->open()) throw ProcessEnd{1};
+        if (f && !f->open()) endForOutputs();
     for (LineFile* f : files)
-        if (f && !f->putInPlace()) throw ProcessEnd{1};
+        if (f && !f->putInPlace()) endForOutputs();
     if (recorder_) {
         recorder_->begin();
         setKeystrokeObserver([this](long read, Keystroke k) {
-            noteWait();  // before the key that ended it, so the reads stay in order
+            noteWait(steadyMicros());  // before the key that ended it, so the reads stay in order
             recorder_->keystroke(read, k);
         });
     }
     started_ = true;
 }
 
+// An output that failed ends the run with status 1; one that a signal made
+// fail (a FIFO given up) ends it with the signal's status.
+void SessionHost::endForOutputs() {
+    endRunIfSignalled();
+    throw ProcessEnd{1};
+}
+
 // A trace or a recording that can no longer be written ends the run: what
 // it holds stays, and the status says it is not all.
 void SessionHost::endOnWriteError() {
-    if ((trace_ && trace_->file().failed()) || (recorder_ && recorder_->file().failed())) throw ProcessEnd{1};
+    if ((trace_ && trace_->file().failed()) || (recorder_ && recorder_->file().failed())) endForOutputs();
 }
 
-// A recording of a run stopped between reads N - 1 and N ends "N END +Tns":
-// the replay ends at the same moment of game time after read N - 1 began.
+// A recording of a run stopped between reads N - 1 and N ends "N END +Tns",
+// after the keys typed in that stretch: the replay ends at the same moment
+// of game time after read N - 1 began, unless a read that waits takes them.
 void SessionHost::armEndBetweenReads(long lastRead) {
     if (!feed_) return;
-    const ScriptLine* next = feed_->nextLine();
-    if (!next || next->key || !next->endAfterNanos || next->read != lastRead + 1) return;
-    endAt_ = readBeganAt_ + *next->endAfterNanos;
+    const ScriptLine* end = feed_->endLine();
+    if (!end || !end->endAfterNanos || end->read != lastRead + 1) return;
+    endAt_ = readBeganAt_ + *end->endAfterNanos;
     endRunAtVirtualNanos(*endAt_);
 }
 
+// The run came to its END's game time between two reads.
+bool SessionHost::stoppedAtEndTime() const { return endAt_ && !inRead_ && virtualNanos() >= *endAt_; }
+
 void SessionHost::modeChanged(int16_t mode) {
     if (mode == kGraphicsMode && !started_) openOutputs();
-    inner_.modeChanged(mode);
+    passOn([&] { inner_.modeChanged(mode); });
 }
 
 void SessionHost::beforeRead(long read) {
@@ -98,15 +115,18 @@ void SessionHost::beforeRead(long read) {
     inRead_ = true;
     endOnWriteError();
     readBeganAt_ = virtualNanos();
-    if (recorder_ && read % kCheckEvery == 0) recorder_->check(read, checkDigest());
+    noteCheck(read);
     compareChecks(read);
     // The screen as the game left it for this read, before anything is fed.
     for (; nextShot_ < beforeReads_.size() && *beforeReads_[nextShot_].beforeRead <= read; ++nextShot_)
         screenshot(beforeReads_[nextShot_]);
-    inner_.beforeRead(read);
+    passOn([&] { inner_.beforeRead(read); });
     if (feed_) {
         holdRecordedWait(read);
-        if (feed_->feedUpTo(read)) throw ProcessEnd{0};
+        if (feed_->feedUpTo(read)) {
+            reachedEnd_ = true;
+            throw ProcessEnd{0};
+        }
         // Without a window nobody can type: once the script has nothing more to
         // give and the buffer is empty, no key can ever come, and a game that
         // only polls (the title's glow, play itself) would run for ever. The run
@@ -126,8 +146,8 @@ void SessionHost::awaitKeystroke(long read) {
     } else {
         waitingRead_ = read;
         waitStartedAt_ = steadyMicros();
-        inner_.awaitKeystroke(read);
-        noteWait();
+        passOn([&] { inner_.awaitKeystroke(read); });
+        noteWait(steadyMicros());
     }
     endOnWriteError();  // the key that ended the wait could not be recorded
     inRead_ = false;
@@ -138,7 +158,7 @@ void SessionHost::waitUntil(int64_t virtualMicros) {
     // Reached with no drawing since the read (the clock itself ends the run
     // when drawing or a pause carries it there).
     if (endAt_ && virtualNanos() >= *endAt_) throw ProcessEnd{0};
-    inner_.waitUntil(virtualMicros);
+    passOn([&] { inner_.waitUntil(virtualMicros); });
 }
 
 // A replay somebody watches stands at each waiting screen as long as the
@@ -152,8 +172,8 @@ void SessionHost::holdRecordedWait(long read) {
     const int64_t millis = noted != waits.end() ? noted->second : waits.empty() ? kUnnotedWaitMillis : 0;
     waitingRead_ = read;
     waitStartedAt_ = steadyMicros();
-    inner_.holdWait(read, 1000 * millis);
-    noteWait();  // a recording of the replay holds the waits the replay held
+    passOn([&] { inner_.holdWait(read, 1000 * millis); });
+    noteWait(steadyMicros());  // a recording of the replay holds the waits the replay held
 }
 
 // The screen and the state a check line holds. The tick counts stay out: a
@@ -163,15 +183,24 @@ RunDigest SessionHost::checkDigest() { return RunDigester{}.digest(); }
 
 // A wait of a millisecond or more goes into the recording; a host that
 // nobody watches never waits that long.
-void SessionHost::noteWait() {
-    if (const auto millis = waitedMillis(); recorder_ && millis) recorder_->wait(*waitingRead_, *millis);
+void SessionHost::noteWait(int64_t now) {
+    if (const auto millis = waitedMillis(now); recorder_ && millis) recorder_->wait(*waitingRead_, *millis);
     waitingRead_.reset();
 }
 
-std::optional<int64_t> SessionHost::waitedMillis() const {
+// A wait longer than a WAIT line holds is noted as the longest it holds.
+std::optional<int64_t> SessionHost::waitedMillis(int64_t now) const {
     if (!waitingRead_) return std::nullopt;
-    const int64_t millis = (steadyMicros() - waitStartedAt_ + 500) / 1000;
-    return millis > 0 ? std::optional(millis) : std::nullopt;
+    const int64_t millis = (now - waitStartedAt_ + 500) / 1000;
+    return millis > 0 ? std::optional(std::min(millis, kLongestWaitMillis)) : std::nullopt;
+}
+
+void SessionHost::noteCheck(long read) {
+    if (!recorder_ || read - lastNotedRead_ < kCheckEvery || virtualMicros() - lastNotedAt_ < kCheckGameMicros) return;
+    lastNotedRead_ = read;
+    lastNotedAt_ = virtualMicros();
+    lastNoted_ = checkDigest();
+    recorder_->check(read, lastNoted_);
 }
 
 // A run that ended inside read N stopped before read N did anything the
@@ -183,40 +212,64 @@ SessionHost::StopPoint SessionHost::stopPoint() const {
     return {readsStarted() + 1, virtualNanos() - readBeganAt_};
 }
 
+// The check line the END needs, unless the last one noted is already it.
+std::optional<RunDigest> SessionHost::endCheck(long endRead) const {
+    const RunDigest now = checkDigest();
+    if (lastNotedRead_ == endRead && lastNoted_.screen == now.screen && lastNoted_.state == now.state)
+        return std::nullopt;
+    return now;
+}
+
 std::string SessionHost::recordingEnd() const {
     if (!recorder_) return {};
     std::string lines;
-    if (const auto millis = waitedMillis()) lines += Recorder::waitLine(*waitingRead_, *millis) + "\n";
+    if (const auto millis = waitedMillis(steadyMicros())) lines += Recorder::waitLine(*waitingRead_, *millis) + "\n";
     const StopPoint stop = stopPoint();
-    return lines + Recorder::checkLine(stop.read, checkDigest()) + "\n" +
-           Recorder::endLine(stop.read, stop.afterNanos) + "\n";
+    if (const auto check = endCheck(stop.read)) lines += Recorder::checkLine(stop.read, *check) + "\n";
+    return lines + Recorder::endLine(stop.read, stop.afterNanos) + "\n";
 }
 
 void SessionHost::compareChecks(long read) {
     if (!plan_.script) return;
     const std::vector<ScriptCheck>& checks = plan_.script->checks;
     for (; nextCheck_ < checks.size() && checks[nextCheck_].read <= read; ++nextCheck_)
-        if (&checks[nextCheck_] != finalCheck_ && checks[nextCheck_].read == read) compare(checks[nextCheck_]);
+        if (&checks[nextCheck_] != finalCheck_ && checks[nextCheck_].read == read && !holds(checks[nextCheck_]))
+            throw ProcessEnd{kDivergedStatus};
 }
 
 // A replay that no longer shows what the recording saw plays another game
 // from here on: it stops, and says between which checks it went astray.
-void SessionHost::compare(const ScriptCheck& check) {
+bool SessionHost::holds(const ScriptCheck& check) {
     const RunDigest now = checkDigest();
     if (now.screen == check.screen && now.state == check.state) {
-        lastCheckedRead_ = check.read;
-        return;
+        lastHeld_ = &check;
+        return true;
     }
-    warn(plan_.script->path,
-         "replay diverged between reads " + std::to_string(lastCheckedRead_) + " and " + std::to_string(check.read));
-    throw ProcessEnd{kDivergedStatus};
+    warn(plan_.script->path, lastHeld_ ? "replay diverged between its check " + where(*lastHeld_) +
+                                             ", which held, and its check " + where(check)
+                                       : "replay diverged before its first check, " + where(check));
+    return false;
 }
 
-void SessionHost::tickEnded(int gameNumber, int tickNumber) {
-    if (trace_) trace_->tick(gameNumber, tickNumber, readsStarted(), game);
-    if (plan_.stats) plan_.stats->tickEnded(gameNumber);
-    endOnWriteError();
-    inner_.tickEnded(gameNumber, tickNumber);
+// A replay that came to its END ends where the recorded run ended. One that
+// ended sooner, by itself (the game quit, or the keys ran out), never saw
+// every check it was given: the recording was cut or the game went another
+// way. One ended from outside (the window closed, a signal) says nothing.
+int SessionHost::replayVerdict(int status) {
+    if (!plan_.script || status != 0 || inHost_) return status;
+    if (reachedEnd_ || stoppedAtEndTime()) return !finalCheck_ || holds(*finalCheck_) ? status : kDivergedStatus;
+    const std::vector<ScriptCheck>& checks = plan_.script->checks;
+    if (nextCheck_ == checks.size()) return status;
+    warn(plan_.script->path, "replay ended at read " + std::to_string(readsStarted()) + " before its check at read " +
+                                 std::to_string(checks[nextCheck_].read));
+    return kDivergedStatus;
+}
+
+void SessionHost::finishRecording(int64_t endedAt) {
+    noteWait(endedAt);  // the run ended while a read stood waiting: the window closed
+    const StopPoint stop = stopPoint();
+    if (const auto check = endCheck(stop.read)) recorder_->check(stop.read, *check);
+    if (!recorder_->finish(stop.read, stop.afterNanos)) outputFailed_ = true;
 }
 
 void SessionHost::screenshot(const Screenshot& shot) {
@@ -224,9 +277,8 @@ void SessionHost::screenshot(const Screenshot& shot) {
     bool written = encodeScreenPng(softwareScreen(), png, why);
     if (written) {
         OutputFile file(shot.target);
-        errno = 0;
         written = file.open() && file.write(png) && file.close() && file.putInPlace();
-        if (!written) why = std::string("cannot write: ") + std::strerror(errno ? errno : EIO);
+        if (!written) why = "cannot write: " + file.failure();
     }
     if (written) return;
     warn(shot.target.path, why);
@@ -234,19 +286,20 @@ void SessionHost::screenshot(const Screenshot& shot) {
 }
 
 int SessionHost::finish(int status) {
+    const int64_t endedAt = steadyMicros();  // a wait standing ends here, not once the checks are done
+    // A replay stopped at its END's game time leaves the keys typed in that
+    // stretch in the buffer, as the recorded run did: its recording has them.
+    if (stoppedAtEndTime()) feed_->feedUpTo(readsStarted() + 1);
     setKeystrokeObserver(nullptr);
     const HostReport report = inner_.report();
     if (!report.noDisplay.empty()) warn("no display: " + report.noDisplay);
     // A run refused before the game reached its screen leaves no file at all.
     if (!started_) return status;
-    // A replay that reached its END ends where the recorded run ended.
-    if (status == 0 && finalCheck_) {
-        try {
-            compare(*finalCheck_);
-        } catch (const ProcessEnd& end) {
-            status = end.status;
-        }
-    }
+    status = replayVerdict(status);
+    // The recording and the trace first: a screenshot into a FIFO waits for
+    // its reader, and whatever ends the wait, they are whole.
+    if (recorder_) finishRecording(endedAt);
+    if (trace_ && !trace_->close()) outputFailed_ = true;
     for (const Screenshot& s : plan_.screenshots)
         if (!s.beforeRead) screenshot(s);
     for (size_t i = nextShot_; i < beforeReads_.size(); ++i) {
@@ -254,13 +307,16 @@ int SessionHost::finish(int status) {
              "not written: the run ended before read " + std::to_string(*beforeReads_[i].beforeRead));
         outputFailed_ = true;
     }
-    if (recorder_) {
-        noteWait();  // the run ended while a read stood waiting: the window closed
-        const StopPoint stop = stopPoint();
-        recorder_->check(stop.read, checkDigest());
-        if (!recorder_->finish(stop.read, stop.afterNanos)) outputFailed_ = true;
-    }
-    if (trace_ && !trace_->close()) outputFailed_ = true;
     if (plan_.stats) warn(plan_.stats->summary(report));
+    // A signal that came while the outputs were finished ends the process as
+    // one that came during the run does.
+    if (const int signalled = signalledStatus()) return signalled;
     return status == 0 && outputFailed_ ? 1 : status;
+}
+
+void SessionHost::tickEnded(int gameNumber, int tickNumber) {
+    if (trace_) trace_->tick(gameNumber, tickNumber, readsStarted(), game);
+    if (plan_.stats) plan_.stats->tickEnded(gameNumber);
+    endOnWriteError();
+    passOn([&] { inner_.tickEnded(gameNumber, tickNumber); });
 }

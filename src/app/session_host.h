@@ -59,7 +59,9 @@ public:
     void beforeRead(long read) override;
     void awaitKeystroke(long read) override;
     void waitUntil(int64_t virtualMicros) override;
-    void timeReached(int64_t virtualMicros) override { inner_.timeReached(virtualMicros); }
+    void timeReached(int64_t virtualMicros) override {
+        passOn([&] { inner_.timeReached(virtualMicros); });
+    }
     void tickEnded(int gameNumber, int tickNumber) override;
     HostReport report() const override { return inner_.report(); }
 
@@ -68,9 +70,12 @@ public:
     TextCursorPosition textCursor() override { return inner_.textCursor(); }
     void clearTextPage() override { inner_.clearTextPage(); }
 
-    // The run has ended with `status`, however it ended: the end screenshots,
-    // the recording's END line, every file closed. Returns the exit status:
-    // 1 instead of 0 when an output could not be written completely.
+    // The run has ended with `status`, however it ended: the replay's last
+    // word on its checks, the recording's END line and the trace, then the
+    // end screenshots (a FIFO among them may wait for its reader), every file
+    // closed. Returns the exit status: 1 instead of 0 when an output could
+    // not be written completely, 3 when a replay failed a check or ended
+    // before one. Throws nothing but std::bad_alloc.
     int finish(int status);
 
     // The lines the recording would end with if the run stopped here, as a
@@ -88,17 +93,32 @@ private:
         std::optional<int64_t> afterNanos;
     };
     StopPoint stopPoint() const;
-    // The wait standing now, in whole milliseconds, if it is one to note.
-    std::optional<int64_t> waitedMillis() const;
+    // The wait standing until `now` (real time), in whole milliseconds, if
+    // it is one to note.
+    std::optional<int64_t> waitedMillis(int64_t now) const;
+    // The check line an END at this read needs; none when the last one noted is it.
+    std::optional<RunDigest> endCheck(long endRead) const;
 
     void openOutputs();
+    [[noreturn]] static void endForOutputs();
     void endOnWriteError();
+    // Calls into the real host: a run that ends in one was ended by it.
+    template <typename Call>
+    void passOn(Call call) {
+        inHost_ = true;
+        call();
+        inHost_ = false;
+    }
     void armEndBetweenReads(long lastRead);
+    bool stoppedAtEndTime() const;
     void screenshot(const Screenshot& shot);
+    void noteCheck(long read);
     // The script's check lines at this read, but the one for the end.
     void compareChecks(long read);
-    void compare(const ScriptCheck& check);
-    void noteWait();
+    bool holds(const ScriptCheck& check);
+    int replayVerdict(int status);
+    void finishRecording(int64_t endedAt);
+    void noteWait(int64_t now);
     void holdRecordedWait(long read);
     static RunDigest checkDigest();
 
@@ -112,13 +132,20 @@ private:
     std::optional<Recorder> recorder_;
     bool started_ = false;          // the game reached its screen: the outputs are open
     bool inRead_ = false;           // the run is inside beforeRead or awaitKeystroke
+    bool inHost_ = false;           // the run is inside a call to the real host
+    bool reachedEnd_ = false;       // the feed came to the script's END line
     int64_t readBeganAt_ = 0;       // game time when the last read began
     std::optional<int64_t> endAt_;  // the script's END between reads, in game time
     bool outputFailed_ = false;
 
+    // The recording's last check line.
+    long lastNotedRead_ = 0;
+    int64_t lastNotedAt_ = 0;  // game time, microseconds
+    RunDigest lastNoted_;
+
     size_t nextCheck_ = 0;
     const ScriptCheck* finalCheck_ = nullptr;  // the one at the END's read, compared as the run ends
-    long lastCheckedRead_ = 1;                 // the read of the last check that matched
+    const ScriptCheck* lastHeld_ = nullptr;    // the last check that matched
     std::optional<long> waitingRead_;          // the read that stands waiting, until its key comes
     int64_t waitStartedAt_ = 0;                // real time, microseconds
 };

@@ -19,12 +19,12 @@ private:
 
 // "FILE: what is wrong" and "FILE:LINE: what is wrong".
 inline UsageError fileError(const std::string& path, const std::string& what) {
-    return UsageError(shownText(path) + ": " + what);
+    return UsageError(shownName(path) + ": " + what);
 }
 inline UsageError lineError(const std::string& path, int line, const std::string& what) {
-    return UsageError(shownText(path) + ":" + std::to_string(line) + ": " + what);
+    return UsageError(shownName(path) + ":" + std::to_string(line) + ": " + what);
 }
 // An output that cannot be written: status 1, as the display refused.
 inline UsageError outputError(const std::string& path, const std::string& what) {
-    return UsageError(shownText(path) + ": " + what, 1);
+    return UsageError(shownName(path) + ": " + what, 1);
 }

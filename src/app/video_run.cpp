@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -73,9 +72,8 @@ public:
             return end.status;
         }
         clearProgress();
-        errno = 0;
         if (!file_.close() || !file_.putInPlace()) {
-            warn(target_.target.path, std::string("cannot write: ") + std::strerror(errno ? errno : EIO));
+            warn(target_.target.path, "cannot write: " + file_.failure());
             return 1;
         }
         return status;
@@ -83,8 +81,7 @@ public:
 
 private:
     void start() {
-        errno = 0;
-        if (!file_.open()) throw VideoError(std::string("cannot write: ") + std::strerror(errno ? errno : EIO));
+        if (!file_.open()) throw VideoError("cannot write: " + file_.failure());
         encoder_ = std::make_unique<VideoEncoder>(target_.format, look_.width, look_.height, *this);
     }
 

@@ -1,7 +1,8 @@
 // The page's process: the game on the browser host, from the start or
 // replaying the recording the page was given, as the desktop replays one:
-// its waits held, its check lines compared, its end where it ended. The page
-// learns how the run ended, and for the tests what it ended on.
+// the same bytes read by the same reader, its waits held, its check lines
+// compared, its end where it ended. The page learns how the run ended, and
+// for the tests what it ended on.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -16,21 +17,46 @@
 #include "app/usage_error.h"
 #include "platform/host/web/web_host.h"
 
-// What the page was asked for (web/page.js): a recording's name and text,
+// What the page was asked for (web/page.js, web/replay-file.js): the
+// recording to replay, as the bytes of a file, read to at most `largest` + 1
+// bytes so that the reader's own limit refuses a longer one in its own words;
 // and whether to run flat out.
-EM_JS(char*, pageScriptName, (), { return Module.page.script ? allocateUTF8(Module.page.script.name) : 0; });
-EM_JS(char*, pageScriptText, (), { return Module.page.script ? allocateUTF8(Module.page.script.text) : 0; });
+EM_ASYNC_JS(int, pageTakeRecording, (double largest), {
+    Module.page.taken = await Module.page.recording(largest);
+    return Module.page.taken ? 1 : 0;
+});
+EM_JS(char*, pageRecordingName, (), { return allocateUTF8(Module.page.taken.name); });
+EM_JS(char*, pageRecordingProblem, (),
+      { return Module.page.taken.problem ? allocateUTF8(Module.page.taken.problem) : 0; });
+EM_JS(double, pageRecordingSize, (), { return Module.page.taken.bytes ? Module.page.taken.bytes.length : 0; });
+EM_JS(void, pageRecordingCopy, (char* to), {
+    if (Module.page.taken.bytes) HEAPU8.set(Module.page.taken.bytes, to);
+    Module.page.taken = null;
+});
 EM_JS(int, pageFlatOut, (), { return Module.page.flatOut ? 1 : 0; });
 EM_JS(void, pageEnded, (int status, int replayed, const char* problem),
       { Module.page.ended(status, replayed, problem ? UTF8ToString(problem) : ""); });
 
 namespace {
 
-std::optional<std::string> taken(char* text) {
-    if (!text) return std::nullopt;
-    std::string s = text;
+std::string taken(char* text) {
+    std::string s = text ? text : "";
     std::free(text);
     return s;
+}
+
+struct PageRecording {
+    std::string name;
+    std::string bytes;    // as they are, NUL bytes and all
+    std::string problem;  // why the page could not get them
+};
+
+std::optional<PageRecording> pageRecording() {
+    if (!pageTakeRecording(double(kLargestScript))) return std::nullopt;
+    PageRecording r{taken(pageRecordingName()), {}, taken(pageRecordingProblem())};
+    r.bytes.resize(size_t(pageRecordingSize()));
+    pageRecordingCopy(r.bytes.data());
+    return r;
 }
 
 RunDigester digester;
@@ -78,11 +104,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kelvora_recording() {
 
 int main() {
     RunPlan plan;
-    const std::optional<std::string> name = taken(pageScriptName());
-    const std::optional<std::string> text = taken(pageScriptText());
-    if (name && text) {
+    if (const std::optional<PageRecording> recording = pageRecording()) {
         try {
-            plan.script = parseInputScript(*text, *name);
+            if (!recording->problem.empty()) throw fileError(recording->name, recording->problem);
+            plan.script = parseInputScript(recording->bytes, recording->name);
         } catch (const UsageError& e) {
             pageEnded(2, 0, e.what());
             return 2;

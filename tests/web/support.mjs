@@ -28,8 +28,8 @@ export const Colour = {
 
 // The page served on a port of the server's choosing: by Python's server as
 // scripts/web --serve runs it (from `dir`, the built page unless told), or
-// (asReadme) by scripts/web --serve itself, which builds the page first.
-// close() resolves once the server has gone.
+// (asReadme) by scripts/web --serve itself, which builds the page first and
+// says where it serves it. close() resolves once the server has gone.
 export async function servePage({ asReadme = false, dir = pageDir } = {}) {
   const server = asReadme
     ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
@@ -38,17 +38,19 @@ export async function servePage({ asReadme = false, dir = pageDir } = {}) {
       { stdio: ['ignore', 'pipe', 'ignore'] });
   // The server's output is read to its end: a pipe closed under it would
   // end it with a broken pipe as it finishes its line.
-  const port = await new Promise((resolve, reject) => {
+  const served = asReadme ? /scripts\/web: serving on (http:\/\/127\.0\.0\.1:\d+\/)\n/
+    : /Serving HTTP on \S+ port (\d+).*\n/;
+  const url = await new Promise((resolve, reject) => {
     let seen = '';
     server.stdout.on('data', (chunk) => {
       seen += chunk;
-      const line = /Serving HTTP on \S+ port (\d+).*\n/.exec(seen);
-      if (line) resolve(line[1]);
+      const found = served.exec(seen);
+      if (found) resolve(asReadme ? found[1] : `http://127.0.0.1:${found[1]}/`);
     });
     server.on('exit', () => reject(new Error(`the page's server did not start: ${seen}`)));
   });
   return {
-    url: `http://127.0.0.1:${port}/`,
+    url,
     close: () => {
       server.kill();
       return once(server, 'exit');

@@ -85,6 +85,7 @@ std::string wonGameToTheCheer() {
 struct Progress {
     std::vector<std::string> trace;                     // the whole lines so far
     bool atWaitingRead = false;                         // the screen before the state's read has been saved
+    bool paused = false;                                // the window's title says the game stands still
     std::function<uint32_t(double x, double y)> shows;  // the window's colour at a screen pixel
 };
 
@@ -97,12 +98,17 @@ struct Ended {
 
 // Done to the run once `when` has held for `settle`: a key typed into the
 // window, or the run stopped (no key). A settle aims a stop into a screen
-// that is still being drawn when `when` first holds, or into a pause.
+// that is still being drawn when `when` first holds, or into a pause. A key
+// has come when the recording has it, or when `arrived` holds (a key of the
+// window's own); or the stop follows it at once (`thenStop`), to catch it
+// typed and not yet read.
 struct Cue {
     std::function<bool(const Progress&)> when;
     KeySym key = 0;
     bool shifted = false;
     std::chrono::milliseconds settle{0};
+    bool thenStop = false;
+    std::function<bool(const Progress&)> arrived = {};
 };
 
 bool near(uint32_t a, uint32_t b) {
@@ -115,6 +121,14 @@ bool always(const Progress&) { return true; }
 bool instructionsShown(const Progress& p) { return near(p.shows(330, 198), 0x555555); }
 bool losePromptShown(const Progress& p) { return near(p.shows(241, 175), kLoseBand); }
 bool boxGone(const Progress& p) { return near(p.shows(241, 175), 0x000000); }
+bool paused(const Progress& p) { return p.paused; }
+bool playing(const Progress& p) { return p.trace.size() >= 5; }
+std::string inPlay(const Ended& e) {
+    return !e.trace.empty() && traceField(e.trace.back(), "gameActive") == 1 ? "" : "no tick of play";
+}
+std::string onTheTitle(const Ended& e) {
+    return e.trace.empty() && e.recording.find(" SPACE") == std::string::npos ? "" : "the title was left";
+}
 long countOf(const std::vector<uint32_t>& screen, uint32_t colour) {
     return std::count(screen.begin(), screen.end(), colour);
 }
@@ -136,13 +150,7 @@ const std::vector<State> kStates = {
      4060,
      {{[](const Progress& p) { return p.atWaitingRead; }}},
      [](const Ended& e) { return bandOf(e.shown) == kWinBand ? "" : "no YOU WIN box"; }},
-    {"the title",
-     "",
-     0,
-     {{always}},
-     [](const Ended& e) {
-         return !e.trace.empty() || e.recording.find(" SPACE") != std::string::npos ? "the title was left" : "";
-     }},
+    {"the title", "", 0, {{always}}, onTheTitle},
     {"the instructions",
      std::nullopt,
      0,
@@ -152,13 +160,7 @@ const std::vector<State> kStates = {
                     ? ""
                     : "not the instructions";
      }},
-    {"play",
-     kPlay,
-     0,
-     {{[](const Progress& p) { return p.trace.size() >= 5; }}},
-     [](const Ended& e) {
-         return !e.trace.empty() && traceField(e.trace.back(), "gameActive") == 1 ? "" : "no tick of play";
-     }},
+    {"play", kPlay, 0, {{playing}}, inPlay},
     {"a car in travel",
      kPlay,
      0,
@@ -195,6 +197,36 @@ const std::vector<State> kStates = {
      [](const Ended& e) {
          return bandOf(e.shown) != kLoseBand && countOf(e.shown, 0x55FFFF) > 0 ? "" : "not the credits";
      }},
+    // The stops below come where a run is between two reads or inside one
+    // in ways the states above do not reach: a key typed and not yet read,
+    // the game paused in the middle of its drawing, a replay's held wait.
+    {"the title as it forms, a key typed just before the stop",
+     std::nullopt,
+     0,
+     {{always, XK_space, false, 0ms, true}},
+     [](const Ended& e) { return e.trace.empty() ? "" : "play began"; }},
+    {"play, a key typed just before the stop",
+     std::nullopt,
+     0,
+     {{always, XK_space}, {instructionsShown, XK_space}, {playing, XK_Right, false, 0ms, true}},
+     inPlay},
+    {"the title, paused as it forms",
+     std::nullopt,
+     0,
+     {{always, XK_Pause, false, 0ms, false, paused}, {paused}},
+     onTheTitle},
+    {"play, paused in a tick",
+     kPlay,
+     0,
+     {{playing, XK_Pause, false, 0ms, false, paused}, {paused, 0, false, 100ms}},
+     inPlay},
+    {"a replay holding the instructions' wait",
+     "1 SPACE\n2 WAIT 600000\n2 SPACE\n",
+     0,
+     {{instructionsShown, 0, false, 300ms}},
+     [](const Ended& e) {
+         return e.trace.empty() && e.recording.ends_with("2 END\n") ? "" : "not in the instructions' wait";
+     }},
     {"the farewell",
      std::nullopt,
      0,
@@ -211,6 +243,14 @@ const Stop kStops[] = {
     {"the window closed", 0, 0},      {"SIGINT", SIGINT, 128 + SIGINT},    {"SIGTERM", SIGTERM, 128 + SIGTERM},
     {"SIGHUP", SIGHUP, 128 + SIGHUP}, {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
 };
+
+std::string windowTitle(Display* x, Window w) {
+    char* name = nullptr;
+    if (!XFetchName(x, w, &name) || !name) return "";
+    const std::string title = name;
+    XFree(name);
+    return title;
+}
 
 // A window's place on the display: its first size, 1280 x 960, fits.
 constexpr int kSlotWidth = 1280;
@@ -267,10 +307,11 @@ public:
         readTrace();
         progress_.atWaitingRead = state_.waitingRead && std::filesystem::exists(path("at.png"));
         progress_.shows = [&](double sx, double sy) { return windowColourAt(x, *window_, sx, sy); };
+        progress_.paused = windowTitle(x, *window_) == "KELVORA (paused)";
         const Cue& cue = state_.cues[cue_];
         const auto now = std::chrono::steady_clock::now();
         // The key typed is in: the recording has it.
-        if (typedAt_ && recordedKeys() > keysBefore_) {
+        if (typedAt_ && (cue.arrived ? cue.arrived(progress_) : recordedKeys() > keysBefore_)) {
             typedAt_.reset();
             heldSince_.reset();
             ++cue_;
@@ -300,7 +341,8 @@ public:
             typeKey(x, *window_, cue.key, cue.shifted);
             focusSince_.reset();
             typedAt_ = now;
-            return;
+            if (!cue.thenStop) return;
+            std::this_thread::sleep_for(5ms);  // the key reaches the game, or is on its way
         }
         stopped_ = true;
         if (stop_.signal)

@@ -5,4 +5,5 @@
 
 void installSignalHandlers() {}
 void endRunIfSignalled() {}
+int signalledStatus() { return 0; }
 void forgetSignalOfWrite(int) {}

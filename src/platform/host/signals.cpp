@@ -52,8 +52,10 @@ void installSignalHandlers() {
 }
 
 void endRunIfSignalled() {
-    if (caught) throw ProcessEnd{128 + caught};
+    if (const int status = signalledStatus()) throw ProcessEnd{status};
 }
+
+int signalledStatus() { return caught ? 128 + caught : 0; }
 
 void forgetSignalOfWrite(int sig) {
     if (caught == sig) caught = 0;

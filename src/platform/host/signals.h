@@ -8,6 +8,9 @@
 
 void installSignalHandlers();
 void endRunIfSignalled();  // throws ProcessEnd{128 + signal}
+// 128 + the signal that asked the run to end; 0 while none has. The
+// outputs then wait for nobody.
+int signalledStatus();
 
 // A write failed with the error that comes with this signal (EPIPE with
 // SIGPIPE, EFBIG with SIGXFSZ): the run ends for the write error, which is
