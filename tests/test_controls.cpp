@@ -281,6 +281,7 @@ TEST_F(ControlsTest, TheTouchCommandsAreTheirKeys) {
 // The game tells the controls what it asks for as it goes: the recorded
 // won game, with what the controls heard at a few of its reads.
 TEST_F(ControlsTest, TheGameTellsTheControlsWhatItAsksFor) {
+    const InputScript won = loadInputScript(std::string(KELVORA_TEST_DATA) + "/won_game.keys");
     struct Heard : HeadlessHost {
         explicit Heard(const InputScript& script) : feed(script.lines) {}
         ScriptFeed feed;
@@ -293,7 +294,7 @@ TEST_F(ControlsTest, TheGameTellsTheControlsWhatItAsksFor) {
             if (!feed.feedNext()) throw ProcessEnd{0};
         }
         void waitUntil(int64_t) override {}
-    } host(loadInputScript(std::string(KELVORA_TEST_DATA) + "/won_game.keys"));
+    } host(won);
     ASSERT_EQ(playWholeRun(host), 0);
     const auto at = [&](long read) {
         for (const auto& [r, context] : host.heard)
