@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -16,6 +17,7 @@
 #include "platform/host/paused_mark.h"
 #include "platform/host/scaler.h"
 #include "platform/host/screen_changes.h"
+#include "platform/host/sdl/gamepad.h"
 #include "platform/host/sdl/gpu_probe.h"
 #include "platform/host/sdl/key_map.h"
 #include "platform/host/sdl/pointer.h"
@@ -155,6 +157,7 @@ private:
 
     Pacer pacer_;
     SdlKeyboard keys_;
+    Gamepads pads_;
 };
 
 }  // namespace
@@ -164,7 +167,11 @@ SdlHost::SdlHost(WindowOptions options)
       drawOnGpu_(options_.renderer == RendererChoice::gpu),
       keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
-      }) {}
+      }),
+      pads_({[this](Keystroke k) {
+                 if (options_.typedKeys && shown_) pushKeystroke(k);
+             },
+             [this] { pausedByKey_ = true; }, [this] { return std::exchange(pausedByKey_, false); }}) {}
 
 SdlHost::~SdlHost() {
     if (window_) rememberSizeIfSettled(steadyMicros(), true);
@@ -209,6 +216,9 @@ bool SdlHost::displayAvailable() {
             return false;
         }
         videoUp_ = true;
+        // SDL's own mappings, SDL_GAMECONTROLLERCONFIG, and a file of them
+        // beside the settings.
+        pads_.start(settings_.beside("gamecontrollerdb.txt"));
         if (!showsOnAScreen()) {
             noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -314,6 +324,7 @@ void SdlHost::modeChanged(int16_t mode) {
 }
 
 void SdlHost::handle(const SDL_Event& event) {
+    if (pads_.handle(event, steadyMicros())) return;
     switch (event.type) {
         case SDL_QUIT:
             throw ProcessEnd{0};
@@ -483,6 +494,7 @@ void SdlHost::showIcon() {
 }
 
 void SdlHost::handlePendingEvents() {
+    pads_.look();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     lastPump_ = steadyMicros();
@@ -502,10 +514,8 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     // absolute; waking early would only mean another wait.
     const int64_t ms = left >= kLongestWaitMs * 1000 ? kLongestWaitMs : (left + 999) / 1000;
     SDL_Event event;
-    const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(ms));
-    lastPump_ = steadyMicros();  // the wait fetched what there was
-    if (!arrived) return;
-    handle(event);
+    const bool arrived = SDL_WaitEventTimeout(&event, pads_.longestWaitMs(static_cast<int>(ms)));
+    if (arrived) handle(event);
     handlePendingEvents();
 }
 
@@ -513,6 +523,7 @@ bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes
 
 void SdlHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
+    pads_.feed().due(now);
     pointer_.update(fullscreen(), now);
     rememberSizeIfSettled(now);
     if (!notice_.empty() && now >= noticeUntil_) showTitle();
@@ -559,7 +570,7 @@ void SdlHost::awaitKeystroke(long) {
         catchUp(steadyMicros());
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
-        int64_t wake = keys_.nextRepeatAt();
+        int64_t wake = std::min(keys_.nextRepeatAt(), pads_.feed().nextDueAt());
         if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
     }
@@ -604,7 +615,7 @@ void SdlHost::keepInStep(int64_t virtualTime) {
         const int64_t due = pacer_.dueAt(virtualTime, now);
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
-        int64_t wake = std::min(due, keys_.nextRepeatAt());
+        int64_t wake = std::min({due, keys_.nextRepeatAt(), pads_.feed().nextDueAt()});
         if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
         endRunIfSignalled();

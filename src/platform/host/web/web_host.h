@@ -5,10 +5,12 @@
 // the canvas, the events and the timers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host/controls.h"
 #include "platform/host/pacer.h"
 #include "platform/host/screen_changes.h"
 #include "platform/host/web/web_key_map.h"
@@ -46,6 +48,9 @@ public:
     // The page's key events, while the game sleeps.
     static WebHost* current() { return current_; }
     BrowserKeyboard& keyboard() { return keys_; }
+    // The page's touch buttons and gamepads (web_controls.cpp).
+    ControlFeed& controls() { return controls_; }
+    PadFeed& pads() { return pads_; }
 
 private:
     bool pictureWaiting() const;
@@ -64,6 +69,9 @@ private:
     // browser gets its thread.
     void keepInStep(int64_t virtualMicros);
     void armFrameAlarm();
+    // The keyboard's and the other controls' repeats.
+    void repeatDue(int64_t now);
+    int64_t nextRepeatAt() const { return std::min(keys_.nextRepeatAt(), controls_.nextDueAt()); }
 
     static WebHost* current_;
     WebOptions options_;
@@ -77,4 +85,6 @@ private:
     int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
     Pacer pacer_;
     BrowserKeyboard keys_;
+    ControlFeed controls_;
+    PadFeed pads_{controls_};
 };
