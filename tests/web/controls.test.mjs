@@ -3,14 +3,19 @@
 // API (navigator.getGamepads stubbed): the title, the credits from the
 // instructions, a gem taken, a ride in a car to another floor, ESC and the lose prompt's
 // "y". The touch controls never cover the picture and the page never
-// scrolls; the pictures of the two layouts go to docs/.
+// scrolls. The pictures of the two layouts go to a folder of the test's
+// own; KELVORA_UPDATE_DOCS=1 puts them in docs/ for the README.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import { gameState, servedSuite, waitForScreen, waitForState } from './support.mjs';
 
-const docs = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../docs');
+const docs = process.env.KELVORA_UPDATE_DOCS === '1'
+  ? path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../docs')
+  : fs.mkdtempSync(path.join(os.tmpdir(), 'kelvora-touch-'));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const riding = (s) => s.playerInLeftCar === 1 || s.playerInRightCar === 1;
 // The game is lost (the guard caught the player: the prompt asks) or over.
