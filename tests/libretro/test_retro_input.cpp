@@ -5,28 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/key_names.h"
 #include "platform/controls_context.h"
 #include "platform/host/libretro/retro_keyboard.h"
 #include "platform/host/libretro/retropad.h"
 
 namespace {
 
-std::string named(Keystroke k) {
-    switch (k.scanCode) {
-        case kScanUp:
-            return "UP";
-        case kScanDown:
-            return "DOWN";
-        case kScanLeft:
-            return "LEFT";
-        case kScanRight:
-            return "RIGHT";
-        default:
-            break;
-    }
-    if (k.charCode == kKeyEsc) return "ESC";
-    return std::string(1, static_cast<char>(k.charCode));
-}
+// Keystrokes written as the input scripts name them.
+std::string named(Keystroke k) { return scriptNameOf(k).value_or("?"); }
 
 struct Typed {
     std::vector<std::string> keys;
@@ -78,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PadCase{"DownWalking", RETRO_DEVICE_ID_JOYPAD_DOWN, kWalking, {"DOWN"}},
                       PadCase{"Left", RETRO_DEVICE_ID_JOYPAD_LEFT, kWalking, {"LEFT"}},
                       PadCase{"Right", RETRO_DEVICE_ID_JOYPAD_RIGHT, kWalking, {"RIGHT"}},
-                      PadCase{"BGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_B, kScreen, {" "}},
+                      PadCase{"BGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_B, kScreen, {"SPACE"}},
                       PadCase{"BIsYes", RETRO_DEVICE_ID_JOYPAD_B, kAnswer, {"y"}},
                       PadCase{"BWalkingIsNothing", RETRO_DEVICE_ID_JOYPAD_B, kWalking, {}},
                       PadCase{"AIsNo", RETRO_DEVICE_ID_JOYPAD_A, kAnswer, {"n"}},
-                      PadCase{"YGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_Y, kScreen, {" "}},
+                      PadCase{"YGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_Y, kScreen, {"SPACE"}},
                       PadCase{"XIsTheCredits", RETRO_DEVICE_ID_JOYPAD_X, kScreen, {"!"}},
-                      PadCase{"StartGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_START, kScreen, {" "}},
+                      PadCase{"StartGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_START, kScreen, {"SPACE"}},
                       PadCase{"LIsNothing", RETRO_DEVICE_ID_JOYPAD_L, kRidingAt3, {}},
                       PadCase{"UpInACarIsTheFloorAbove", RETRO_DEVICE_ID_JOYPAD_UP, kRidingAt3, {"4"}},
                       PadCase{"DownInACarIsTheFloorBelow", RETRO_DEVICE_ID_JOYPAD_DOWN, kRidingAt3, {"2"}},
