@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/input_script.h"
+#include "app/key_names.h"
 #include "app/script_feed.h"
 #include "platform/controls_context.h"
 #include "platform/host/controls.h"
@@ -18,25 +19,7 @@
 namespace {
 
 // Keystrokes written as the input scripts name them.
-std::string nameOf(Keystroke k) {
-    if (k.charCode == 0) {
-        switch (k.scanCode) {
-            case kScanUp:
-                return "UP";
-            case kScanDown:
-                return "DOWN";
-            case kScanLeft:
-                return "LEFT";
-            case kScanRight:
-                return "RIGHT";
-            default:
-                return "?";
-        }
-    }
-    if (k.charCode == kKeyEsc) return "ESC";
-    if (k.charCode == ' ') return "SPACE";
-    return std::string(1, static_cast<char>(k.charCode));
-}
+std::string nameOf(Keystroke k) { return scriptNameOf(k).value_or("?"); }
 
 struct Pad {
     std::vector<std::string> given;

@@ -118,20 +118,20 @@ void ControlFeed::press(int control, Command command, int64_t nowMicros) {
             return;
         case Command::giveUp:
             if (givingUp(nowMicros)) {
-                firstPressAt_ = -1;
-                holding_ = -1;
+                s_.firstPressAt = -1;
+                s_.holding = -1;
                 give(character(kKeyEsc));
                 return;
             }
-            firstPressAt_ = nowMicros;
-            holding_ = control;
-            holdEndsAt_ = nowMicros + kHoldMicros;
+            s_.firstPressAt = nowMicros;
+            s_.holding = control;
+            s_.holdEndsAt = nowMicros + kHoldMicros;
             return;
         case Command::floorAbove:
         case Command::floorBelow: {
             const int step = command == Command::floorAbove ? 1 : -1;
-            if (choosing_ >= 0) {
-                choice_ = std::clamp(choice_ + step, kBottomFloor, kTopFloor);
+            if (s_.choosing >= 0) {
+                s_.choice = std::clamp(s_.choice + step, kBottomFloor, kTopFloor);
                 return;
             }
             if (context.asked != Asked::riding) return;
@@ -144,10 +144,10 @@ void ControlFeed::press(int control, Command command, int64_t nowMicros) {
         case Command::middleFloor:
         case Command::bottomFloor:
             if (context.asked != Asked::riding) return;
-            choosing_ = control;
-            choice_ = command == Command::topFloor      ? kTopFloor
-                      : command == Command::middleFloor ? kMiddleFloor
-                                                        : kBottomFloor;
+            s_.choosing = control;
+            s_.choice = command == Command::topFloor      ? kTopFloor
+                        : command == Command::middleFloor ? kMiddleFloor
+                                                          : kBottomFloor;
             return;
         default:
             if (const std::optional<Keystroke> k = keystrokeOf(command)) pressKey(control, *k, nowMicros);
@@ -157,48 +157,48 @@ void ControlFeed::press(int control, Command command, int64_t nowMicros) {
 
 // The last control pressed repeats, as the last key pressed does.
 void ControlFeed::pressKey(int control, Keystroke k, int64_t nowMicros) {
-    repeating_ = control;
-    typematic_.pressed(nowMicros);
-    typematic_.learn(k);
+    s_.repeating = control;
+    s_.typematic.pressed(nowMicros);
+    s_.typematic.learn(k);
     give(k);
 }
 
 void ControlFeed::release(int control) {
-    if (control == repeating_) {
-        repeating_ = -1;
-        typematic_.stop();
+    if (control == s_.repeating) {
+        s_.repeating = -1;
+        s_.typematic.stop();
     }
-    if (control == holding_) holding_ = -1;
-    if (control == choosing_) {
-        choosing_ = -1;
+    if (control == s_.holding) s_.holding = -1;
+    if (control == s_.choosing) {
+        s_.choosing = -1;
         // Stepped out, or caught, while choosing: the choice lapses.
-        if (controlsContext().asked == Asked::riding) give(character(static_cast<char>('0' + choice_)));
-        choice_ = 0;
+        if (controlsContext().asked == Asked::riding) give(character(static_cast<char>('0' + s_.choice)));
+        s_.choice = 0;
     }
 }
 
 void ControlFeed::due(int64_t nowMicros) {
-    typematic_.repeatDue(nowMicros, sinks_.keystroke);
-    if (holding_ >= 0 && nowMicros >= holdEndsAt_) {
-        holding_ = -1;
-        firstPressAt_ = -1;
+    s_.typematic.repeatDue(nowMicros, sinks_.keystroke);
+    if (s_.holding >= 0 && nowMicros >= s_.holdEndsAt) {
+        s_.holding = -1;
+        s_.firstPressAt = -1;
         give(character(kKeyEsc));
     }
 }
 
 int64_t ControlFeed::nextDueAt() const {
-    return std::min(typematic_.nextRepeatAt(), holding_ >= 0 ? holdEndsAt_ : Typematic::kNoRepeat);
+    return std::min(s_.typematic.nextRepeatAt(), s_.holding >= 0 ? s_.holdEndsAt : Typematic::kNoRepeat);
 }
 
 void ControlFeed::releaseAll() {
-    typematic_.stop();
-    repeating_ = holding_ = choosing_ = -1;
-    firstPressAt_ = -1;
-    choice_ = 0;
+    s_.typematic.stop();
+    s_.repeating = s_.holding = s_.choosing = -1;
+    s_.firstPressAt = -1;
+    s_.choice = 0;
 }
 
 bool ControlFeed::givingUp(int64_t nowMicros) const {
-    return firstPressAt_ >= 0 && nowMicros - firstPressAt_ <= kSecondPressMicros;
+    return s_.firstPressAt >= 0 && nowMicros - s_.firstPressAt <= kSecondPressMicros;
 }
 
 void PadFeed::button(int pad, PadButton button, bool down, int64_t nowMicros) {

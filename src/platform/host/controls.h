@@ -47,7 +47,7 @@ enum class Command : uint8_t {
 enum class PadButton : uint8_t { south, east, west, north, back, start, up, down, left, right };
 constexpr int kPadButtons = 10;
 
-// Entry point for every host with a pad (the libretro core's RetroPad too):
+// Entry point for every host with a pad:
 // what a button does while the game asks for `context`.
 Command padCommand(PadButton button, ControlsContext context);
 
@@ -79,6 +79,22 @@ public:
 
     explicit ControlFeed(Sinks sinks) : sinks_(std::move(sinks)) {}
 
+    // What the feed holds between calls, apart from its sinks: plain data,
+    // that the libretro core keeps in its save states.
+    struct State {
+        Typematic typematic;
+        int repeating = -1;  // the control whose keystroke repeats
+        // ESC's guard.
+        int64_t firstPressAt = -1;  // -1: no first press waiting
+        int holding = -1;           // the control held down for ESC
+        int64_t holdEndsAt = 0;
+        // A pad's floor choice: the button held, and the floor it stands at.
+        int choosing = -1;
+        int choice = 0;
+    };
+    const State& state() const { return s_; }
+    void restore(const State& state) { s_ = state; }
+
     // A control went down or up; `control` tells apart the controls held at
     // once (a pad's buttons, the fingers on the page).
     void press(int control, Command command, int64_t nowMicros);
@@ -92,22 +108,14 @@ public:
     // For a host that shows them: ESC waits for its second press or the end
     // of its hold; the floor a pad's button held is choosing (0: none).
     bool givingUp(int64_t nowMicros) const;
-    int chosenFloor() const { return choice_; }
+    int chosenFloor() const { return s_.choice; }
 
 private:
     void give(Keystroke k) { sinks_.keystroke(k); }
     void pressKey(int control, Keystroke k, int64_t nowMicros);
 
     Sinks sinks_;
-    Typematic typematic_;
-    int repeating_ = -1;  // the control whose keystroke repeats
-    // ESC's guard.
-    int64_t firstPressAt_ = -1;  // -1: no first press waiting
-    int holding_ = -1;           // the control held down for ESC
-    int64_t holdEndsAt_ = 0;
-    // A pad's floor choice: the button held, and the floor it stands at.
-    int choosing_ = -1;
-    int choice_ = 0;
+    State s_;
 };
 
 // A pad as the hosts see it: buttons going down and up, and the left stick

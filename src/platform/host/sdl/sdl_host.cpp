@@ -12,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host/drawing_burst.h"
 #include "platform/host/frame_schedule.h"
 #include "platform/host/pacer.h"
 #include "platform/host/paused_mark.h"
@@ -107,7 +108,12 @@ private:
     // Real time in step with virtual time, the picture shown when due.
     void keepInStep(int64_t virtualMicros);
     // The game stood still (a pause, a wait): a burst of drawing begins.
-    void burstBegins() { burstStartedAt_ = virtualMicros(); }
+    void burstBegins() { burst_.standStill(virtualMicros()); }
+    // The display's refresh, for the pictures and for the bursts alike.
+    void refreshChanged() {
+        frames_.setPeriod(framePeriod(window_));
+        burst_.setFrame(frames_.period());
+    }
     void armFrameAlarm();
     // The window's own keys (fullscreen, pause, a replay's ESC and Space):
     // true when the event was one and goes no further.
@@ -140,7 +146,7 @@ private:
     long pictures_ = 0;
     FrameSchedule frames_;  // shared with the video, which shows what the window would
     int64_t lastPump_ = 0;
-    int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
+    DrawingBurst burst_{FrameSchedule::kSixtyHertzMicros};  // in virtual time
 
     bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
     bool minimised_ = false;    // minimised or hidden by the desktop
@@ -313,7 +319,7 @@ void SdlHost::modeChanged(int16_t mode) {
     SDL_StartTextInput();
     shown_ = true;
     wholeWanted_ = true;
-    frames_.setPeriod(framePeriod(window_));
+    refreshChanged();
     const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
@@ -333,7 +339,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     throw ProcessEnd{0};
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    frames_.setPeriod(framePeriod(window_));
+                    refreshChanged();
                     [[fallthrough]];
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (presenter_) presenter_->resized();
@@ -546,14 +552,9 @@ void SdlHost::present(int64_t now) {
 }
 
 // A loop that only draws passes no deadline of its own: the clock calls
-// back when drawing reaches the next picture's time, but never before the
-// drawing since the last pause or wait has lasted a frame. A short burst (an
-// erase and its redraw, a lamp) is shown whole at its end, as the PC's beam
-// never showed a figure gone for a frame; a loop that goes on drawing (the
-// letters forming, the cheer) is shown as it goes, a picture a refresh.
+// back when drawing reaches the next picture's time, once the burst may show.
 void SdlHost::armFrameAlarm() {
-    if (shown_ && pacer_.started())
-        setTimeAlarm(std::max(pacer_.virtualAt(frames_.nextAt()), burstStartedAt_ + frames_.period()));
+    if (shown_ && pacer_.started()) setTimeAlarm(burst_.showsAt(pacer_.virtualAt(frames_.nextAt())));
 }
 
 void SdlHost::timeReached(int64_t virtualTime) { keepInStep(virtualTime); }

@@ -69,7 +69,7 @@ void WebHost::modeChanged(int16_t mode) {
     wholeWanted_ = true;
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), nowMicros());
-    burstStartedAt_ = virtualMicros();
+    burst_.standStill(virtualMicros());
     present();
     // The title's letters form from the first picture on, in a loop that only draws.
     armFrameAlarm();
@@ -132,7 +132,7 @@ void WebHost::pauseWhileHidden() {
 void WebHost::stoodSince(int64_t start, int64_t pausedBefore) {
     present();
     pacer_.standStill(nowMicros() - start - (pausedMicros_ - pausedBefore));
-    burstStartedAt_ = virtualMicros();
+    burst_.standStill(virtualMicros());
     armFrameAlarm();
 }
 
@@ -163,7 +163,7 @@ void WebHost::holdWait(long, int64_t realMicros) {
 }
 
 void WebHost::waitUntil(int64_t virtualTime) {
-    burstStartedAt_ = virtualMicros();
+    burst_.standStill(virtualMicros());
     keepInStep(virtualTime);
 }
 
@@ -187,9 +187,7 @@ void WebHost::keepInStep(int64_t virtualTime) {
 // A loop that only draws passes no deadline of its own: the clock calls back
 // when drawing has carried the game a sleep's worth ahead of real time (it
 // sleeps then, and the picture is shown), and a frame of its own time on, to
-// look at the real time; but never before the drawing since the last pause or
-// wait has lasted a frame, so that a short burst (an erase and its redraw, a
-// lamp) is shown whole at its end.
+// look at the real time; but never before the burst may show.
 void WebHost::armFrameAlarm() {
     const int64_t frameOn = virtualMicros() + kFrameMicros;
     if (options_.flatOut || !pacer_.started()) {
@@ -197,7 +195,7 @@ void WebHost::armFrameAlarm() {
         return;
     }
     const int64_t sleepDue = pacer_.virtualAt(nowMicros()) + kSlackMicros + 1;
-    setTimeAlarm(std::max(std::min(sleepDue, frameOn), burstStartedAt_ + kFrameMicros));
+    setTimeAlarm(burst_.showsAt(std::min(sleepDue, frameOn)));
 }
 
 // The page's key events. They come while the game sleeps in one of the

@@ -11,6 +11,7 @@
 
 #include "platform/host.h"
 #include "platform/host/controls.h"
+#include "platform/host/drawing_burst.h"
 #include "platform/host/pacer.h"
 #include "platform/host/screen_changes.h"
 #include "platform/host/web/web_key_map.h"
@@ -81,8 +82,8 @@ private:
     std::vector<uint32_t> pixels_;  // the canvas's RGBA pixels, row after row
     long pictures_ = 0;
     int64_t lastYield_ = 0;
-    int64_t pausedMicros_ = 0;    // all the time the tab was hidden
-    int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
+    int64_t pausedMicros_ = 0;          // all the time the tab was hidden
+    DrawingBurst burst_{kFrameMicros};  // in virtual time
     Pacer pacer_;
     BrowserKeyboard keys_;
     ControlFeed controls_;
