@@ -1,7 +1,8 @@
 // The program's icon, drawn by the game itself: the player cheering beside a
 // gem, on the black of the game's screen, in the monitor's 4:3 shape. Writes
-// OUT/hicolor/NxN/apps/kelvora.png for the desktop's sizes and OUT/window_icon.cpp,
-// the 64 x 64 picture the window shows.
+// OUT/hicolor/NxN/apps/kelvora.png for the desktop's sizes, OUT/web/kelvora-N.png
+// for the page's manifest and OUT/window_icon.cpp, the 64 x 64 picture the
+// window shows.
 //   make_icons OUT
 #include <png.h>
 
@@ -29,6 +30,7 @@ namespace {
 // square at the monitor's proportion (32 x 32.9).
 constexpr int kColumns = 32, kRows = 24;
 constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kWebSizes[] = {192, 512};  // what browsers ask of an installable page
 
 using Icon = std::vector<uint32_t>;  // 0xAARRGGBB, row after row
 
@@ -121,6 +123,15 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir, error);
         if (error || !writePng(dir / "kelvora.png", scaled(size), size)) {
             std::fprintf(stderr, "make_icons: cannot write %s\n", (dir / "kelvora.png").c_str());
+            return 1;
+        }
+    }
+    std::error_code error;
+    std::filesystem::create_directories(out / "web", error);
+    for (const int size : kWebSizes) {
+        const std::filesystem::path file = out / "web" / ("kelvora-" + std::to_string(size) + ".png");
+        if (error || !writePng(file, scaled(size), size)) {
+            std::fprintf(stderr, "make_icons: cannot write %s\n", file.c_str());
             return 1;
         }
     }

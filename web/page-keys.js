@@ -62,6 +62,14 @@
       }
       return false;
     },
+    // A pad's Start (web/gamepad.js, through the game's table of controls)
+    // pauses as Pause does; resume() is the press that only ends a pause.
+    pause() { setPaused(true); },
+    resume() {
+      if (!paused) return false;
+      setPaused(false);
+      return true;
+    },
     // The game ended: nothing stands paused any more.
     ended() { setPaused(false); },
   };

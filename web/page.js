@@ -40,6 +40,7 @@
     flatOut: params.has('flat-out'),  // for the tests: no sleeping, as the headless host
     result: null,  // how the run ended
     idle: false,  // the game waits for news only (a key at a prompt, the tab shown again)
+    wake,  // the page's other controls have news for the game (touch.js, gamepad.js)
     endWanted: false,  // the player ended the replay
 
     show(shown) {

@@ -10,6 +10,7 @@
 #include "app/libretro_state.h"
 #include "app/recorder.h"
 #include "app/usage_error.h"
+#include "platform/controls_context.h"
 #include "platform/graphics_state.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/platform.h"
@@ -33,8 +34,9 @@ constexpr long kCheckEvery = 1000;
 constexpr int64_t kNearEvery = 30, kNearSpan = 30 * 60, kFarEvery = 1800;
 constexpr size_t kFarKept = 120;
 
-static_assert(std::is_trivially_copyable_v<RetroPad> && std::is_trivially_copyable_v<RetroKeyboard>);
-constexpr size_t kDeviceBytes = sizeof(RetroPad) + sizeof(RetroKeyboard);
+static_assert(std::is_trivially_copyable_v<RetroPad> && std::is_trivially_copyable_v<ControlFeed::State> &&
+              std::is_trivially_copyable_v<RetroKeyboard>);
+constexpr size_t kDeviceBytes = sizeof(RetroPad) + sizeof(ControlFeed::State) + sizeof(RetroKeyboard);
 
 void putVarint(unsigned char*& out, uint64_t v) {
     for (; v >= 0x80; v >>= 7) *out++ = static_cast<unsigned char>(v | 0x80);
@@ -64,6 +66,7 @@ struct CoreSession::Checkpoint {
     ClockSnapshot clock;
     RandomSnapshot random;
     LoopCount loop;
+    ControlsContext controls;
     LibretroHost::Pace pace;
     RunDigester digester;
     int lastGame, lastTick;
@@ -85,6 +88,7 @@ void CoreSession::keepCheckpoint(size_t inputs) {
     c->clock = clockSnapshot();
     c->random = randomSnapshot();
     c->loop = loopCount();
+    c->controls = controlsContext();
     c->pace = host_.pace();
     c->digester = digester_;
     c->lastGame = lastGame_;
@@ -129,6 +133,7 @@ bool CoreSession::restoreCheckpoint(const std::vector<Input>& inputs, int64_t fr
         restoreClock(c.clock);
         restoreRandom(c.random);
         setLoopCount(c.loop);
+        tellControls(c.controls);
         host_.setPace(c.pace);
         digester_ = c.digester;
         lastGame_ = c.lastGame;
@@ -164,6 +169,7 @@ void CoreSession::begin() {
     digester_ = RunDigester{};
     lastGame_ = lastTick_ = 0;
     pad_ = RetroPad{};
+    controls_.restore({});
     keyboard_ = RetroKeyboard{};
     pending_.clear();
     pausePending_ = false;
@@ -207,9 +213,8 @@ void CoreSession::runFrame(uint32_t padHeld) {
     const int64_t frame = host_.pace().frames + 1;
     const int64_t now = frameMicros(frame);
     const auto sink = [this](Keystroke k) { pending_.push_back(k); };
-    const PadContext context{.riding = game.playerInLeftCar == 1 || game.playerInRightCar == 1,
-                             .floorNumber = kFloors - game.playerFloor};
-    pad_.update(padHeld, context, now, sink);
+    pad_.update(padHeld, now, pads_);
+    controls_.due(now);
     keyboard_.repeatDue(now, sink);
     for (const Keystroke& k : pending_) inputs_.push_back({frame, k});
     if (pausePending_) inputs_.push_back({frame, {0, kPauseMark}});
@@ -278,7 +283,8 @@ bool CoreSession::serialize(void* data, size_t size) const {
 
     unsigned char* p = out + sizeof h;
     std::memcpy(p, &pad_, sizeof pad_);
-    std::memcpy(p + sizeof pad_, &keyboard_, sizeof keyboard_);
+    std::memcpy(p + sizeof pad_, &controls_.state(), sizeof(ControlFeed::State));
+    std::memcpy(p + sizeof pad_ + sizeof(ControlFeed::State), &keyboard_, sizeof keyboard_);
     p += kDeviceBytes;
     // Each input at most ten bytes of frame and two of key.
     const unsigned char* const end = out + kStateBytes;
@@ -336,7 +342,10 @@ bool CoreSession::unserialize(const void* data, size_t size) {
     }
     if (!restoreCheckpoint(inputs, h.frames)) replay(inputs, h.frames);
     std::memcpy(&pad_, in + sizeof h, sizeof pad_);
-    std::memcpy(&keyboard_, in + sizeof h + sizeof pad_, sizeof keyboard_);
+    ControlFeed::State held;
+    std::memcpy(&held, in + sizeof h + sizeof pad_, sizeof held);
+    controls_.restore(held);
+    std::memcpy(&keyboard_, in + sizeof h + sizeof pad_ + sizeof held, sizeof keyboard_);
     host_.showWhole();
     const RunDigest d = digest();
     if (d.screen != h.screenHash || d.state != h.stateHash || readsStarted() != h.reads) {

@@ -80,11 +80,23 @@ private:
 
     Log log_;
     LibretroHost host_;
-    RetroPad pad_;
     RetroKeyboard keyboard_;
-    std::vector<Keystroke> pending_;  // from the keyboard callback, for the next frame
+    std::vector<Keystroke> pending_;  // from the keyboard callback and the pad, for the next frame
     bool pausePending_ = false;
     bool pauseKeyPauses_ = true;
+    RetroPad pad_;
+    // The pad's buttons do what they do on a pad in the window; its Start
+    // pauses as the Pause key does, and while paused a press only goes on.
+    ControlFeed controls_{{[this](Keystroke k) { pending_.push_back(k); },
+                           [this] {
+                               if (pauseKeyPauses_) pausePending_ = true;
+                           },
+                           [this] {
+                               if (!host_.pace().paused) return false;
+                               pausePending_ = true;
+                               return true;
+                           }}};
+    PadFeed pads_{controls_};
     std::optional<std::string> recordingFolder_;
 
     std::vector<Input> inputs_;  // every input of the run, by frame

@@ -33,7 +33,7 @@ void say(const std::string& text) {
 
 // The choices that are the game's, not the front end's.
 constexpr retro_variable kOptions[] = {
-    {"kelvora_pause_key", "Pause key pauses the game until the next key; enabled|disabled"},
+    {"kelvora_pause_key", "Pause key and Start pause the game until the next press; enabled|disabled"},
     {"kelvora_record", "Record each run in the save folder (a script the game replays); disabled|enabled"},
     {nullptr, nullptr},
 };
@@ -58,27 +58,26 @@ void readOptions() {
     session->setRecordingFolder(folder);
 }
 
-// What the pad's buttons do, for the front end's menus.
+// What the pad's buttons do, for the front end's menus (the gamepad's table
+// in platform/host/controls.cpp, the buttons by their place).
 constexpr retro_input_descriptor kPadDescriptors[] = {
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Walk left"},
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Walk right"},
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Up: gem, call up; in a car, the floor above"},
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Down: call down; in a car, the floor below"},
-    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_L, "In a car: the bottom floor"},
-    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_R, "In a car: the top floor"},
-    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Yes (y)"},
-    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "No (n)"},
-    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Credits (!)"},
-    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Go on (Space)"},
-    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Go on (Space)"},
-    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Twice: give up (ESC)"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Any key; yes (y)"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Any key; no (n); in a car, floor 4 on release"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Any key; in a car, floor 1 on release"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Credits (!); in a car, floor 7 on release"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Any key; pause"},
+    {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Give up (ESC): twice, or held"},
     {0, 0, 0, 0, nullptr},
 };
 
 uint32_t padHeld() {
     if (padBitmasks) return static_cast<uint32_t>(inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
     uint32_t held = 0;
-    for (unsigned b = 0; b < padButtonCount; ++b)
+    for (unsigned b = 0; b < RetroPad::kButtonIds; ++b)
         if (inputState(0, RETRO_DEVICE_JOYPAD, 0, b)) held |= 1u << b;
     return held;
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 constexpr char kStateMagic[8] = {'K', 'E', 'L', 'V', 'S', 'T', 'A', 'T'};
-constexpr uint32_t kStateFormat = 1;
+constexpr uint32_t kStateFormat = 2;  // 2: the pad kept as the shared controls hold it
 // About 300,000 keystrokes: an hour of play with a key held down all the
 // while takes a tenth of it.
 constexpr size_t kStateBytes = 1 << 20;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/controls_context.h"
 #include "platform/graphics_state.h"
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
@@ -17,6 +18,7 @@ void startPlatform(Host& h) {
     softwareScreen().changes = 0;
     std::memset(softwareScreen().rowWritten, true, sizeof softwareScreen().rowWritten);
     resetKeyboard();
+    tellControls({});
     resetClock();
     resetRandom();
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/controls_context.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "scene/building.h"
@@ -93,6 +94,7 @@ void winSequence() {
         delayMs(50);
     }
     drawGameEndBox(Colour::blue, "YOU WIN!!!");
+    tellControls({Asked::answer});
     // No pause: the figure flickers through the poses and colours as fast as
     // they can be drawn.
     for (;;) {
@@ -108,6 +110,7 @@ void winSequence() {
 void losePrompt() {
     if (game.gameActive == 0) return;
     drawGameEndBox(Colour::red, "YOU LOSE!!");
+    tellControls({Asked::answer});
     for (;;) {
         readKeyWait();
         if (game.keyChar == 'y') break;
@@ -132,6 +135,7 @@ void creditsPanel(int16_t baseRow) {
 }
 
 void farewellScreen() {
+    tellControls({Asked::anyKey});
     struct Line {
         int16_t row, column, colour;
         std::string_view text;

@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "platform/controls_context.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "scene/building.h"
@@ -33,6 +34,7 @@ void playerAt(int16_t x, int16_t y, Pose pose) {
 }  // namespace
 
 void instructionsScreen() {
+    tellControls({Asked::anyKey});
     setColour(Colour::lightCyan);
     for (int16_t i = 0; i < kInstructionLineCount; ++i)
         writeAt(static_cast<int16_t>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/controls_context.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "platform/version.h"
@@ -131,6 +132,7 @@ const TitleCells titleCells = kCells;
 const std::array<TitleStroke, 13> kTitleStrokes = makeStrokes();
 
 void titleScreen() {
+    tellControls({Asked::anyKey});
     setScreenWorld();
 
     setColour(Colour::lightCyan);

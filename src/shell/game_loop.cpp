@@ -4,6 +4,7 @@
 #include "elevators/dispatcher.h"
 #include "guard/guard.h"
 #include "platform/clock.h"
+#include "platform/controls_context.h"
 #include "platform/tick_watch.h"
 #include "player/player.h"
 #include "scene/building.h"
@@ -15,6 +16,14 @@ namespace {
 // Counted for the trace only; the game itself never looks at them.
 int gameNumber = 0;
 int tickNumber = 0;
+
+// A pad's up and down choose floors while the player rides, and the page
+// shows the floor buttons then: the controls learn it every tick.
+void tellControlsOfPlay() {
+    const bool riding = game.playerInLeftCar == 1 || game.playerInRightCar == 1;
+    tellControls({riding ? Asked::riding : Asked::play, static_cast<int8_t>(riding ? 7 - game.playerFloor : 0)});
+}
+
 }  // namespace
 
 LoopCount loopCount() { return {gameNumber, tickNumber}; }
@@ -38,6 +47,7 @@ void setUpGame() {
 }
 
 void tick() {
+    tellControlsOfPlay();
     leftCarTick();
     delayMs(10);
     guardTick();

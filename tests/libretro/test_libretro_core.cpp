@@ -14,7 +14,6 @@
 #include "app/run_digest.h"
 #include "libretro/front_end.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/host/libretro/retropad.h"
 #include "state/game_state.h"
 #include "support/temp_dir.h"
 
@@ -88,15 +87,18 @@ KeyEvent press(Keystroke k) {
     return {true, k.charCode, k.charCode};
 }
 
-// The pad's button that gives the keystroke outside a car, if one does.
+// The pad's button that gives the keystroke outside a car whatever the game
+// asks, if one does: the d-pad's (the other buttons' meaning depends on the
+// screen, which the core keeps to itself).
 int padButtonFor(Keystroke k) {
     struct Entry {
         Keystroke key;
         int button;
     };
-    static const Entry kEntries[] = {
-        {{0, kScanUp}, padUp}, {{0, kScanDown}, padDown}, {{0, kScanLeft}, padLeft}, {{0, kScanRight}, padRight},
-        {{'y', 0}, padA},      {{'n', 0}, padB},          {{'!', 0}, padX},          {{' ', 0}, padStart}};
+    static const Entry kEntries[] = {{{0, kScanUp}, RETRO_DEVICE_ID_JOYPAD_UP},
+                                     {{0, kScanDown}, RETRO_DEVICE_ID_JOYPAD_DOWN},
+                                     {{0, kScanLeft}, RETRO_DEVICE_ID_JOYPAD_LEFT},
+                                     {{0, kScanRight}, RETRO_DEVICE_ID_JOYPAD_RIGHT}};
     for (const Entry& e : kEntries)
         if (e.key.charCode == k.charCode && e.key.scanCode == k.scanCode) return e.button;
     return -1;
@@ -135,7 +137,8 @@ public:
         FrameInput in;
         const bool riding = state.playerInLeftCar || state.playerInRightCar;
         const int button = keys.size() == 1 ? padButtonFor(keys[0]) : -1;
-        const bool contextual = riding && (button == padUp || button == padDown);
+        const bool contextual =
+            riding && (button == RETRO_DEVICE_ID_JOYPAD_UP || button == RETRO_DEVICE_ID_JOYPAD_DOWN);
         if (button >= 0 && !contextual && !(lastPad_ & (1u << button))) {
             in.pad = 1u << button;
             ++byPad;
@@ -397,7 +400,7 @@ TEST_F(LibretroCore, ShowsRgb565WhereXrgb8888IsRefused) {
 TEST_F(LibretroCore, AWaitingScreenSendsNoPictures) {
     FrontEnd fe(kCore);
     ASSERT_TRUE(fe.load());
-    fe.frame(1u << padStart);  // the title gives way to the instructions
+    fe.frame(1u << RETRO_DEVICE_ID_JOYPAD_START);  // the title gives way to the instructions
     for (int i = 0; i < 600 && !fe.header().waiting; ++i) fe.frame();
     ASSERT_TRUE(fe.header().waiting);
     const long pictures = fe.pictures;

@@ -5,27 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/key_names.h"
+#include "platform/controls_context.h"
 #include "platform/host/libretro/retro_keyboard.h"
 #include "platform/host/libretro/retropad.h"
 
 namespace {
 
-std::string named(Keystroke k) {
-    switch (k.scanCode) {
-        case kScanUp:
-            return "UP";
-        case kScanDown:
-            return "DOWN";
-        case kScanLeft:
-            return "LEFT";
-        case kScanRight:
-            return "RIGHT";
-        default:
-            break;
-    }
-    if (k.charCode == kKeyEsc) return "ESC";
-    return std::string(1, static_cast<char>(k.charCode));
-}
+// Keystrokes written as the input scripts name them.
+std::string named(Keystroke k) { return scriptNameOf(k).value_or("?"); }
 
 struct Typed {
     std::vector<std::string> keys;
@@ -34,71 +22,107 @@ struct Typed {
     }
 };
 
+// A RetroPad played into the shared controls, as the core's session plays it.
+struct Played {
+    Typed typed;
+    int pauses = 0;
+    ControlFeed feed{{typed.sink(), [this] { ++pauses; }, nullptr}};
+    PadFeed pads{feed};
+    RetroPad pad;
+
+    void frame(uint32_t held, int64_t now) {
+        pad.update(held, now, pads);
+        feed.due(now);
+    }
+};
+
 struct PadCase {
     const char* name;
-    PadButton button;
-    PadContext context;
+    unsigned button;  // RETRO_DEVICE_ID_JOYPAD_*
+    ControlsContext context;
     std::vector<std::string> gives;
 };
 
 class PadButtons : public ::testing::TestWithParam<PadCase> {};
 
-TEST_P(PadButtons, GiveTheirKeystroke) {
+// The buttons by their place: the RetroPad's B is a pad's south button, A
+// east, Y west, X north, and each does what that button does on a pad.
+TEST_P(PadButtons, GiveWhatTheSameButtonGivesOnAPad) {
     const PadCase& c = GetParam();
-    RetroPad pad;
-    Typed typed;
-    pad.update(1u << c.button, c.context, 0, typed.sink());
-    pad.update(0, c.context, 20'000, typed.sink());
-    EXPECT_EQ(typed.keys, c.gives);
+    tellControls(c.context);
+    Played played;
+    played.frame(1u << c.button, 0);
+    played.frame(0, 20'000);
+    EXPECT_EQ(played.typed.keys, c.gives);
+    tellControls({});
 }
 
-const PadContext kWalking{}, kRidingAt3{.riding = true, .floorNumber = 3};
+const ControlsContext kScreen{Asked::anyKey}, kWalking{Asked::play}, kAnswer{Asked::answer},
+    kRidingAt3{Asked::riding, 3};
 INSTANTIATE_TEST_SUITE_P(
     RetroPad, PadButtons,
-    ::testing::Values(PadCase{"UpWalking", padUp, kWalking, {"UP"}},
-                      PadCase{"DownWalking", padDown, kWalking, {"DOWN"}}, PadCase{"Left", padLeft, kWalking, {"LEFT"}},
-                      PadCase{"Right", padRight, kWalking, {"RIGHT"}}, PadCase{"AIsYes", padA, kWalking, {"y"}},
-                      PadCase{"BIsNo", padB, kWalking, {"n"}}, PadCase{"XIsTheCredits", padX, kWalking, {"!"}},
-                      PadCase{"YGoesOn", padY, kWalking, {" "}}, PadCase{"StartGoesOn", padStart, kWalking, {" "}},
-                      PadCase{"LWalkingIsNothing", padL, kWalking, {}},
-                      PadCase{"UpInACarIsTheFloorAbove", padUp, kRidingAt3, {"4"}},
-                      PadCase{"DownInACarIsTheFloorBelow", padDown, kRidingAt3, {"2"}},
-                      PadCase{"LInACarIsTheBottom", padL, kRidingAt3, {"1"}},
-                      PadCase{"RInACarIsTheTop", padR, kRidingAt3, {"7"}},
-                      PadCase{"NoFloorAboveTheTop", padUp, {.riding = true, .floorNumber = 7}, {}},
-                      PadCase{"NoFloorBelowTheBottom", padDown, {.riding = true, .floorNumber = 1}, {}},
-                      PadCase{"LeftInACarStepsOut", padLeft, kRidingAt3, {"LEFT"}}),
+    ::testing::Values(PadCase{"UpWalking", RETRO_DEVICE_ID_JOYPAD_UP, kWalking, {"UP"}},
+                      PadCase{"DownWalking", RETRO_DEVICE_ID_JOYPAD_DOWN, kWalking, {"DOWN"}},
+                      PadCase{"Left", RETRO_DEVICE_ID_JOYPAD_LEFT, kWalking, {"LEFT"}},
+                      PadCase{"Right", RETRO_DEVICE_ID_JOYPAD_RIGHT, kWalking, {"RIGHT"}},
+                      PadCase{"BGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_B, kScreen, {"SPACE"}},
+                      PadCase{"BIsYes", RETRO_DEVICE_ID_JOYPAD_B, kAnswer, {"y"}},
+                      PadCase{"BWalkingIsNothing", RETRO_DEVICE_ID_JOYPAD_B, kWalking, {}},
+                      PadCase{"AIsNo", RETRO_DEVICE_ID_JOYPAD_A, kAnswer, {"n"}},
+                      PadCase{"YGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_Y, kScreen, {"SPACE"}},
+                      PadCase{"XIsTheCredits", RETRO_DEVICE_ID_JOYPAD_X, kScreen, {"!"}},
+                      PadCase{"StartGoesOnFromAScreen", RETRO_DEVICE_ID_JOYPAD_START, kScreen, {"SPACE"}},
+                      PadCase{"LIsNothing", RETRO_DEVICE_ID_JOYPAD_L, kRidingAt3, {}},
+                      PadCase{"UpInACarIsTheFloorAbove", RETRO_DEVICE_ID_JOYPAD_UP, kRidingAt3, {"4"}},
+                      PadCase{"DownInACarIsTheFloorBelow", RETRO_DEVICE_ID_JOYPAD_DOWN, kRidingAt3, {"2"}},
+                      PadCase{"YInACarIsTheBottom", RETRO_DEVICE_ID_JOYPAD_Y, kRidingAt3, {"1"}},
+                      PadCase{"AInACarIsTheMiddle", RETRO_DEVICE_ID_JOYPAD_A, kRidingAt3, {"4"}},
+                      PadCase{"XInACarIsTheTop", RETRO_DEVICE_ID_JOYPAD_X, kRidingAt3, {"7"}},
+                      PadCase{"NoFloorAboveTheTop", RETRO_DEVICE_ID_JOYPAD_UP, {Asked::riding, 7}, {}},
+                      PadCase{"NoFloorBelowTheBottom", RETRO_DEVICE_ID_JOYPAD_DOWN, {Asked::riding, 1}, {}},
+                      PadCase{"LeftInACarStepsOut", RETRO_DEVICE_ID_JOYPAD_LEFT, kRidingAt3, {"LEFT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RetroPad, SelectGivesEscOnlyWhenPressedTwiceWithinASecond) {
-    RetroPad pad;
-    Typed typed;
-    const uint32_t select = 1u << padSelect;
-    pad.update(select, kWalking, 0, typed.sink());
-    pad.update(0, kWalking, 100'000, typed.sink());
-    EXPECT_TRUE(typed.keys.empty()) << "one press is a slip";
-    pad.update(select, kWalking, 900'000, typed.sink());
-    EXPECT_EQ(typed.keys, std::vector<std::string>{"ESC"});
-    pad.update(0, kWalking, 1'000'000, typed.sink());
-    pad.update(select, kWalking, 3'000'000, typed.sink());
-    pad.update(0, kWalking, 3'100'000, typed.sink());
-    pad.update(select, kWalking, 4'500'000, typed.sink());
-    EXPECT_EQ(typed.keys, std::vector<std::string>{"ESC"}) << "presses 1.5 s apart";
+TEST(RetroPad, SelectGivesEscOnlyWhenPressedTwice) {
+    tellControls(kWalking);
+    Played played;
+    const uint32_t select = 1u << RETRO_DEVICE_ID_JOYPAD_SELECT;
+    played.frame(select, 0);
+    played.frame(0, 100'000);
+    EXPECT_TRUE(played.typed.keys.empty()) << "one press is a slip";
+    played.frame(select, 900'000);
+    EXPECT_EQ(played.typed.keys, std::vector<std::string>{"ESC"});
+    played.frame(0, 1'000'000);
+    played.frame(select, 3'000'000);
+    played.frame(0, 3'100'000);
+    played.frame(select, 5'000'000);
+    played.frame(0, 5'100'000);
+    EXPECT_EQ(played.typed.keys, std::vector<std::string>{"ESC"}) << "presses 2 s apart";
+    tellControls({});
 }
 
-TEST(RetroPad, AHeldDirectionRepeatsAsAHeldKeyAndAFloorDoesNot) {
-    RetroPad pad;
-    Typed typed;
-    const uint32_t left = 1u << padLeft;
-    pad.update(left, kWalking, 0, typed.sink());
-    pad.update(left, kWalking, kTypematicDelayMicros - 1, typed.sink());
-    EXPECT_EQ(typed.keys.size(), 1u);
-    pad.update(left, kWalking, kTypematicDelayMicros + kTypematicPeriodMicros, typed.sink());
-    EXPECT_EQ(typed.keys.size(), 3u);
-    pad.update(0, kWalking, 2 * kTypematicDelayMicros, typed.sink());
-    pad.update(1u << padUp, kRidingAt3, 3 * kTypematicDelayMicros, typed.sink());
-    pad.update(1u << padUp, kRidingAt3, 10 * kTypematicDelayMicros, typed.sink());
-    EXPECT_EQ(typed.keys, (std::vector<std::string>{"LEFT", "LEFT", "LEFT", "4"}));
+TEST(RetroPad, StartPausesWhileWalking) {
+    tellControls(kWalking);
+    Played played;
+    played.frame(1u << RETRO_DEVICE_ID_JOYPAD_START, 0);
+    EXPECT_EQ(played.pauses, 1);
+    EXPECT_TRUE(played.typed.keys.empty());
+    tellControls({});
+}
+
+TEST(RetroPad, AHeldDirectionRepeatsAsAHeldKeyUntilLetGo) {
+    tellControls(kWalking);
+    Played played;
+    const uint32_t left = 1u << RETRO_DEVICE_ID_JOYPAD_LEFT;
+    played.frame(left, 0);
+    played.frame(left, kTypematicDelayMicros - 1);
+    EXPECT_EQ(played.typed.keys.size(), 1u);
+    played.frame(left, kTypematicDelayMicros + kTypematicPeriodMicros);
+    EXPECT_EQ(played.typed.keys.size(), 3u);
+    played.frame(0, 2 * kTypematicDelayMicros);
+    played.frame(0, 10 * kTypematicDelayMicros);
+    EXPECT_EQ(played.typed.keys, (std::vector<std::string>{"LEFT", "LEFT", "LEFT"}));
+    tellControls({});
 }
 
 struct KeyCase {

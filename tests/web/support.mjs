@@ -27,13 +27,14 @@ export const Colour = {
 };
 
 // The page served on a port of the server's choosing: by Python's server as
-// scripts/web --serve runs it, or (asReadme) by scripts/web --serve itself,
-// which builds the page first and says where it serves it.
-export async function servePage({ asReadme = false } = {}) {
+// scripts/web --serve runs it (from `dir`, the built page unless told), or
+// (asReadme) by scripts/web --serve itself, which builds the page first and
+// says where it serves it. close() resolves once the server has gone.
+export async function servePage({ asReadme = false, dir = pageDir } = {}) {
   const server = asReadme
     ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
       { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
-    : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', pageDir, '0'],
+    : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
       { stdio: ['ignore', 'pipe', 'ignore'] });
   // The server's output is read to its end: a pipe closed under it would
   // end it with a broken pipe as it finishes its line.
@@ -48,7 +49,13 @@ export async function servePage({ asReadme = false } = {}) {
     });
     server.on('exit', () => reject(new Error(`the page's server did not start: ${seen}`)));
   });
-  return { url, close: () => server.kill() };
+  return {
+    url,
+    close: () => {
+      server.kill();
+      return once(server, 'exit');
+    },
+  };
 }
 
 // Debian's Chromium, or the one $CHROMIUM names.

@@ -576,7 +576,8 @@ struct GameWindow {
     std::optional<Window> window;
 
     explicit GameWindow(std::vector<std::string> args, int stderrFd = -1, bool managed = false,
-                        const std::string& screen = "1280x1024x24", std::vector<std::string> env = {})
+                        const std::string& screen = "1280x1024x24", std::vector<std::string> env = {},
+                        const char* binary = KELVORA_BINARY)
         : display(screen) {
         if (display.name().empty()) return;
         if (managed) {
@@ -584,7 +585,7 @@ struct GameWindow {
                                   environmentWith({}, {"DISPLAY=" + display.name()}), -1, true);
             waitForWindowManager();
         }
-        args.insert(args.begin(), KELVORA_BINARY);
+        args.insert(args.begin(), binary);
         env.push_back("DISPLAY=" + display.name());
         game.emplace(args, environmentWith({"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, env), -1, false, -1, stderrFd);
         x = XOpenDisplay(display.name().c_str());

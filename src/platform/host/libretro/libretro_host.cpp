@@ -65,16 +65,12 @@ void LibretroHost::endFrame() {
     if (unwinding_) throw Unwind{};
 }
 
-// Drawing shows inside a loop only once it has gone on for a frame without
-// a pause or read; a shorter burst (an erase and its redraw) is shown whole.
-void LibretroHost::armAlarm() const {
-    const int64_t at = std::max(pace_.frameEnd, pace_.burstStart + kFrameNanos);
-    setTimeAlarm((at + 999) / 1000);
-}
+// A frame ends inside a loop that only draws once the burst may show.
+void LibretroHost::armAlarm() const { setTimeAlarm((pace_.burst.showsAt(pace_.frameEnd) + 999) / 1000); }
 
 void LibretroHost::burstEnded() {
     while (virtualNanos() >= pace_.frameEnd) endFrame();
-    pace_.burstStart = virtualNanos();
+    pace_.burst.standStill(virtualNanos());
     armAlarm();
 }
 
@@ -90,7 +86,7 @@ void LibretroHost::waitUntil(int64_t) { burstEnded(); }
 
 void LibretroHost::timeReached(int64_t) {
     const int64_t now = virtualNanos();
-    if (now >= pace_.frameEnd && now - pace_.burstStart >= kFrameNanos) endFrame();
+    if (pace_.burst.drawingMayShow(now, pace_.frameEnd)) endFrame();
     armAlarm();
 }
 
@@ -101,7 +97,7 @@ void LibretroHost::awaitKeystroke(long) {
     while (waitingKeystrokes() == 0) endFrame();
     pace_.inRead = pace_.waiting = false;
     pace_.frameEnd = virtualNanos() + kFrameNanos;
-    pace_.burstStart = virtualNanos();
+    pace_.burst.standStill(virtualNanos());
     armAlarm();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host/drawing_burst.h"
 #include "platform/host/libretro/coroutine.h"
 #include "platform/host/screen_changes.h"
 #include "platform/keyboard.h"
@@ -56,13 +57,13 @@ public:
     // Where the host stands between frames; with the game's and the
     // services' state it puts a run back where it was.
     struct Pace {
-        long frames = 0;         // frames run since the start
-        int64_t frameEnd = 0;    // game time at which the last frame ended
-        int64_t burstStart = 0;  // game time of the last pause or read
-        int64_t readBegan = 0;   // game time when the last read began
-        bool inRead = false;     // the game stands inside a read
-        bool waiting = false;    // ... that waits for a key
-        bool paused = false;     // by the Pause key
+        long frames = 0;                  // frames run since the start
+        int64_t frameEnd = 0;             // game time at which the last frame ended
+        DrawingBurst burst{kFrameNanos};  // in game time
+        int64_t readBegan = 0;            // game time when the last read began
+        bool inRead = false;              // the game stands inside a read
+        bool waiting = false;             // ... that waits for a key
+        bool paused = false;              // by the Pause key
     };
     const Pace& pace() const { return pace_; }
     void setPace(const Pace& pace) { pace_ = pace; }

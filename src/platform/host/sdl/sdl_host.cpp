@@ -7,15 +7,18 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host/drawing_burst.h"
 #include "platform/host/frame_schedule.h"
 #include "platform/host/pacer.h"
 #include "platform/host/paused_mark.h"
 #include "platform/host/scaler.h"
 #include "platform/host/screen_changes.h"
+#include "platform/host/sdl/gamepad.h"
 #include "platform/host/sdl/gpu_probe.h"
 #include "platform/host/sdl/key_map.h"
 #include "platform/host/sdl/pointer.h"
@@ -105,7 +108,12 @@ private:
     // Real time in step with virtual time, the picture shown when due.
     void keepInStep(int64_t virtualMicros);
     // The game stood still (a pause, a wait): a burst of drawing begins.
-    void burstBegins() { burstStartedAt_ = virtualMicros(); }
+    void burstBegins() { burst_.standStill(virtualMicros()); }
+    // The display's refresh, for the pictures and for the bursts alike.
+    void refreshChanged() {
+        frames_.setPeriod(framePeriod(window_));
+        burst_.setFrame(frames_.period());
+    }
     void armFrameAlarm();
     // The window's own keys (fullscreen, pause, a replay's ESC and Space):
     // true when the event was one and goes no further.
@@ -138,7 +146,7 @@ private:
     long pictures_ = 0;
     FrameSchedule frames_;  // shared with the video, which shows what the window would
     int64_t lastPump_ = 0;
-    int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
+    DrawingBurst burst_{FrameSchedule::kSixtyHertzMicros};  // in virtual time
 
     bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
     bool minimised_ = false;    // minimised or hidden by the desktop
@@ -155,6 +163,7 @@ private:
 
     Pacer pacer_;
     SdlKeyboard keys_;
+    Gamepads pads_;
 };
 
 }  // namespace
@@ -164,7 +173,11 @@ SdlHost::SdlHost(WindowOptions options)
       drawOnGpu_(options_.renderer == RendererChoice::gpu),
       keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
-      }) {}
+      }),
+      pads_({[this](Keystroke k) {
+                 if (options_.typedKeys && shown_) pushKeystroke(k);
+             },
+             [this] { pausedByKey_ = true; }, [this] { return std::exchange(pausedByKey_, false); }}) {}
 
 SdlHost::~SdlHost() {
     if (window_) rememberSizeIfSettled(steadyMicros(), true);
@@ -209,6 +222,9 @@ bool SdlHost::displayAvailable() {
             return false;
         }
         videoUp_ = true;
+        // SDL's own mappings, SDL_GAMECONTROLLERCONFIG, and a file of them
+        // beside the settings.
+        pads_.start(settings_.beside("gamecontrollerdb.txt"));
         if (!showsOnAScreen()) {
             noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -303,7 +319,7 @@ void SdlHost::modeChanged(int16_t mode) {
     SDL_StartTextInput();
     shown_ = true;
     wholeWanted_ = true;
-    frames_.setPeriod(framePeriod(window_));
+    refreshChanged();
     const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), now);
@@ -314,6 +330,7 @@ void SdlHost::modeChanged(int16_t mode) {
 }
 
 void SdlHost::handle(const SDL_Event& event) {
+    if (pads_.handle(event, steadyMicros())) return;
     switch (event.type) {
         case SDL_QUIT:
             throw ProcessEnd{0};
@@ -322,7 +339,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     throw ProcessEnd{0};
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    frames_.setPeriod(framePeriod(window_));
+                    refreshChanged();
                     [[fallthrough]];
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (presenter_) presenter_->resized();
@@ -483,6 +500,7 @@ void SdlHost::showIcon() {
 }
 
 void SdlHost::handlePendingEvents() {
+    pads_.look();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     lastPump_ = steadyMicros();
@@ -502,10 +520,8 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     // absolute; waking early would only mean another wait.
     const int64_t ms = left >= kLongestWaitMs * 1000 ? kLongestWaitMs : (left + 999) / 1000;
     SDL_Event event;
-    const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(ms));
-    lastPump_ = steadyMicros();  // the wait fetched what there was
-    if (!arrived) return;
-    handle(event);
+    const bool arrived = SDL_WaitEventTimeout(&event, pads_.longestWaitMs(static_cast<int>(ms)));
+    if (arrived) handle(event);
     handlePendingEvents();
 }
 
@@ -513,6 +529,7 @@ bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes
 
 void SdlHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
+    pads_.feed().due(now);
     pointer_.update(fullscreen(), now);
     rememberSizeIfSettled(now);
     if (!notice_.empty() && now >= noticeUntil_) showTitle();
@@ -535,14 +552,9 @@ void SdlHost::present(int64_t now) {
 }
 
 // A loop that only draws passes no deadline of its own: the clock calls
-// back when drawing reaches the next picture's time, but never before the
-// drawing since the last pause or wait has lasted a frame. A short burst (an
-// erase and its redraw, a lamp) is shown whole at its end, as the PC's beam
-// never showed a figure gone for a frame; a loop that goes on drawing (the
-// letters forming, the cheer) is shown as it goes, a picture a refresh.
+// back when drawing reaches the next picture's time, once the burst may show.
 void SdlHost::armFrameAlarm() {
-    if (shown_ && pacer_.started())
-        setTimeAlarm(std::max(pacer_.virtualAt(frames_.nextAt()), burstStartedAt_ + frames_.period()));
+    if (shown_ && pacer_.started()) setTimeAlarm(burst_.showsAt(pacer_.virtualAt(frames_.nextAt())));
 }
 
 void SdlHost::timeReached(int64_t virtualTime) { keepInStep(virtualTime); }
@@ -559,7 +571,7 @@ void SdlHost::awaitKeystroke(long) {
         catchUp(steadyMicros());
         // The picture the game waits with is on the window before it gets its key.
         if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
-        int64_t wake = keys_.nextRepeatAt();
+        int64_t wake = std::min(keys_.nextRepeatAt(), pads_.feed().nextDueAt());
         if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
     }
@@ -604,7 +616,7 @@ void SdlHost::keepInStep(int64_t virtualTime) {
         const int64_t due = pacer_.dueAt(virtualTime, now);
         catchUp(now);
         if (!Pacer::worthSleeping(due, now)) break;
-        int64_t wake = std::min(due, keys_.nextRepeatAt());
+        int64_t wake = std::min({due, keys_.nextRepeatAt(), pads_.feed().nextDueAt()});
         if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
         waitForEvents(wake);
         endRunIfSignalled();

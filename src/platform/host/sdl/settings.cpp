@@ -80,6 +80,10 @@ SettingsFile::SettingsFile() {
     if (!home.empty()) path_ = home + "/kelvora/kelvora.conf";
 }
 
+std::string SettingsFile::beside(const std::string& name) const {
+    return path_.empty() ? "" : path_.substr(0, path_.rfind('/') + 1) + name;
+}
+
 WindowOptions SettingsFile::applyTo(WindowOptions options) const {
     if (path_.empty()) return options;
     const SettingsRead read = readSettings(readAll(path_).value_or(""));

@@ -18,6 +18,9 @@ public:
     // Sets these keys in the file (made, with its folder, if there is none);
     // every other line stays as it was.
     void remember(const std::vector<std::pair<std::string, std::string>>& values);
+    // The file of that name beside this one (the gamepads' mappings); empty
+    // when no home can be found.
+    std::string beside(const std::string& name) const;
 
 private:
     std::string path_;  // empty when no home can be found

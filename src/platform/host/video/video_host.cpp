@@ -19,6 +19,7 @@ VideoHost::VideoHost(const VideoLook& look, PictureSink& sink)
     : look_(look),
       sink_(sink),
       frames_(look.framePeriodMicros),
+      burst_(look.framePeriodMicros),
       scaler_(look.width, look.height, look.proportion, look.mode),
       picture_(static_cast<size_t>(look.width) * look.height * (look.indexed ? 1 : 4)) {}
 
@@ -32,22 +33,20 @@ void VideoHost::modeChanged(int16_t mode) {
     shown_ = mode == kGraphicsMode;
     if (!shown_) return;
     // The window shows the screen the moment it appears.
-    burstStartedAt_ = now();
+    burst_.standStill(now());
     present(now());
     listenForDrawing();
 }
 
 // The clock calls back after every drawing call: the video knows when the
 // drawing that made a picture ended, and a loop that only draws is shown
-// when its drawing reaches a frame's time, as in the window: only once it
-// has drawn a frame's time since the game last stood still, so that a short
-// burst (an erase and its redraw) is shown whole at its end.
+// when its drawing reaches a frame's time, once the burst may show, as in
+// the window.
 void VideoHost::listenForDrawing() { setTimeAlarm(shown_ ? virtualMicros() : kNoAlarm); }
 
 void VideoHost::timeReached(int64_t) {
     drawnAt_ = now();
-    const bool longDrawing = drawnAt_ >= burstStartedAt_ + frames_.period();
-    if (pictureWaiting() && longDrawing && frames_.due(drawnAt_)) present(drawnAt_);
+    if (pictureWaiting() && burst_.drawingMayShow(drawnAt_, frames_.nextAt())) present(drawnAt_);
     listenForDrawing();
 }
 
@@ -66,7 +65,7 @@ void VideoHost::beforeRead(long) {
 void VideoHost::waitUntil(int64_t) {
     endRunIfSignalled();
     atPause();
-    burstStartedAt_ = now();
+    burst_.standStill(now());
 }
 
 void VideoHost::awaitKeystroke(long) { throw ProcessEnd{0}; }
@@ -82,7 +81,7 @@ void VideoHost::holdWait(long, int64_t realMicros) {
         stood = std::max(stood, at - start);
     }
     held_ += stood;
-    burstStartedAt_ = now();
+    burst_.standStill(now());
     listenForDrawing();
 }
 

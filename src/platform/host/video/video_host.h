@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host/drawing_burst.h"
 #include "platform/host/frame_schedule.h"
 #include "platform/host/scaler.h"
 #include "platform/host/screen_changes.h"
@@ -75,13 +76,13 @@ private:
     VideoLook look_;
     PictureSink& sink_;
     FrameSchedule frames_;
+    DrawingBurst burst_;  // in the video's time
     ScreenChanges changes_;
     Scaler scaler_;
     std::vector<uint8_t> picture_;
     bool shown_ = false;
-    bool drawn_ = false;          // a picture has gone up
-    int64_t held_ = 0;            // the waits held so far, on top of the game's time
-    int64_t drawnAt_ = 0;         // the video's time when drawing last went on
-    int64_t burstStartedAt_ = 0;  // the video's time when the game last stood still (a pause, a wait)
+    bool drawn_ = false;   // a picture has gone up
+    int64_t held_ = 0;     // the waits held so far, on top of the game's time
+    int64_t drawnAt_ = 0;  // the video's time when drawing last went on
     std::vector<int64_t> shownAt_;
 };

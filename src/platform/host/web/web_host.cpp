@@ -19,6 +19,10 @@ EM_JS(void, pagePresent, (const uint32_t* pixels, int firstRow, int rowCount, in
 });
 // The game stands still: the tab is hidden, or the player paused it.
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+// A pad's Start pauses as the Pause key does, and its next press only ends
+// the pause (web/page-keys.js).
+EM_JS(void, pagePause, (), { KelvoraPage.keys.pause(); });
+EM_JS(int, pageResumed, (), { return KelvoraPage.keys.resume() ? 1 : 0; });
 // The player ended the replay (ESC).
 EM_JS(int, pageEndWanted, (), { return Module.page.endWanted ? 1 : 0; });
 // Resolves after `ms` milliseconds (never, when negative) or as soon as the
@@ -40,10 +44,16 @@ int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_no
 WebHost* WebHost::current_ = nullptr;
 
 WebHost::WebHost(WebOptions options)
-    : options_(options), pixels_(size_t(kScreenWidth) * kScreenHeight), keys_([this](Keystroke k) {
+    : options_(options),
+      pixels_(size_t(kScreenWidth) * kScreenHeight),
+      keys_([this](Keystroke k) {
           // Keys count only while the game's screen is there to be seen.
           if (options_.typedKeys && shown_) pushKeystroke(k);
-      }) {
+      }),
+      controls_({[this](Keystroke k) {
+                     if (options_.typedKeys && shown_) pushKeystroke(k);
+                 },
+                 [] { pagePause(); }, [] { return pageResumed() != 0; }}) {
     current_ = this;
     lastYield_ = nowMicros();
 }
@@ -54,11 +64,12 @@ void WebHost::modeChanged(int16_t mode) {
     shown_ = mode == kGraphicsMode;
     pageShow(shown_);
     keys_.releaseAll();
+    controls_.releaseAll();
     if (!shown_) return;
     wholeWanted_ = true;
     // The game's time starts to count when its screen can be seen.
     pacer_.startAt(virtualMicros(), nowMicros());
-    burstStartedAt_ = virtualMicros();
+    burst_.standStill(virtualMicros());
     present();
     // The title's letters form from the first picture on, in a loop that only draws.
     armFrameAlarm();
@@ -98,6 +109,11 @@ void WebHost::sleepUntil(int64_t wakeAt) {
     if (pageEndWanted()) throw ProcessEnd{0};
 }
 
+void WebHost::repeatDue(int64_t now) {
+    keys_.repeatDue(now);
+    controls_.due(now);
+}
+
 void WebHost::yieldNow() { sleepUntil(0); }
 
 void WebHost::pauseWhileHidden() {
@@ -106,6 +122,7 @@ void WebHost::pauseWhileHidden() {
     // worse than a paused one.
     const int64_t start = nowMicros();
     keys_.releaseAll();
+    controls_.releaseAll();
     while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
     const int64_t paused = nowMicros() - start;
     pausedMicros_ += paused;
@@ -115,7 +132,7 @@ void WebHost::pauseWhileHidden() {
 void WebHost::stoodSince(int64_t start, int64_t pausedBefore) {
     present();
     pacer_.standStill(nowMicros() - start - (pausedMicros_ - pausedBefore));
-    burstStartedAt_ = virtualMicros();
+    burst_.standStill(virtualMicros());
     armFrameAlarm();
 }
 
@@ -123,9 +140,9 @@ void WebHost::awaitKeystroke(long) {
     const int64_t start = nowMicros();
     const int64_t pausedBefore = pausedMicros_;
     for (;;) {
-        keys_.repeatDue(nowMicros());
+        repeatDue(nowMicros());
         if (waitingKeystrokes() > 0) break;
-        sleepUntil(keys_.nextRepeatAt());
+        sleepUntil(nextRepeatAt());
     }
     // The picture the game waits with is on the page before it gets its key.
     stoodSince(start, pausedBefore);
@@ -138,15 +155,15 @@ void WebHost::holdWait(long, int64_t realMicros) {
         // A pause does not count as part of the wait.
         const int64_t until = start + realMicros + (pausedMicros_ - pausedBefore);
         const int64_t now = nowMicros();
-        keys_.repeatDue(now);
+        repeatDue(now);
         if (now >= until) break;
-        sleepUntil(std::min(until, keys_.nextRepeatAt()));
+        sleepUntil(std::min(until, nextRepeatAt()));
     }
     stoodSince(start, pausedBefore);
 }
 
 void WebHost::waitUntil(int64_t virtualTime) {
-    burstStartedAt_ = virtualMicros();
+    burst_.standStill(virtualMicros());
     keepInStep(virtualTime);
 }
 
@@ -155,9 +172,9 @@ void WebHost::keepInStep(int64_t virtualTime) {
     if (!options_.flatOut) {
         const int64_t due = pacer_.dueAt(virtualTime, now);
         for (;;) {
-            keys_.repeatDue(now);
+            repeatDue(now);
             if (!Pacer::worthSleeping(due, now, kSlackMicros)) break;
-            sleepUntil(std::min(due, keys_.nextRepeatAt()));
+            sleepUntil(std::min(due, nextRepeatAt()));
             now = nowMicros();
         }
     }
@@ -170,9 +187,7 @@ void WebHost::keepInStep(int64_t virtualTime) {
 // A loop that only draws passes no deadline of its own: the clock calls back
 // when drawing has carried the game a sleep's worth ahead of real time (it
 // sleeps then, and the picture is shown), and a frame of its own time on, to
-// look at the real time; but never before the drawing since the last pause or
-// wait has lasted a frame, so that a short burst (an erase and its redraw, a
-// lamp) is shown whole at its end.
+// look at the real time; but never before the burst may show.
 void WebHost::armFrameAlarm() {
     const int64_t frameOn = virtualMicros() + kFrameMicros;
     if (options_.flatOut || !pacer_.started()) {
@@ -180,7 +195,7 @@ void WebHost::armFrameAlarm() {
         return;
     }
     const int64_t sleepDue = pacer_.virtualAt(nowMicros()) + kSlackMicros + 1;
-    setTimeAlarm(std::max(std::min(sleepDue, frameOn), burstStartedAt_ + kFrameMicros));
+    setTimeAlarm(burst_.showsAt(std::min(sleepDue, frameOn)));
 }
 
 // The page's key events. They come while the game sleeps in one of the

@@ -5,10 +5,13 @@
 // the canvas, the events and the timers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/host/controls.h"
+#include "platform/host/drawing_burst.h"
 #include "platform/host/pacer.h"
 #include "platform/host/screen_changes.h"
 #include "platform/host/web/web_key_map.h"
@@ -46,6 +49,9 @@ public:
     // The page's key events, while the game sleeps.
     static WebHost* current() { return current_; }
     BrowserKeyboard& keyboard() { return keys_; }
+    // The page's touch buttons and gamepads (web_controls.cpp).
+    ControlFeed& controls() { return controls_; }
+    PadFeed& pads() { return pads_; }
 
 private:
     bool pictureWaiting() const;
@@ -64,6 +70,9 @@ private:
     // browser gets its thread.
     void keepInStep(int64_t virtualMicros);
     void armFrameAlarm();
+    // The keyboard's and the other controls' repeats.
+    void repeatDue(int64_t now);
+    int64_t nextRepeatAt() const { return std::min(keys_.nextRepeatAt(), controls_.nextDueAt()); }
 
     static WebHost* current_;
     WebOptions options_;
@@ -73,8 +82,10 @@ private:
     std::vector<uint32_t> pixels_;  // the canvas's RGBA pixels, row after row
     long pictures_ = 0;
     int64_t lastYield_ = 0;
-    int64_t pausedMicros_ = 0;    // all the time the tab was hidden
-    int64_t burstStartedAt_ = 0;  // virtual time of the last pause or wait
+    int64_t pausedMicros_ = 0;          // all the time the tab was hidden
+    DrawingBurst burst_{kFrameMicros};  // in virtual time
     Pacer pacer_;
     BrowserKeyboard keys_;
+    ControlFeed controls_;
+    PadFeed pads_{controls_};
 };
