@@ -1,7 +1,8 @@
 // The manual page kelvora.6, made from the text of `kelvora --help` so that
-// the two never disagree.
-//   help_to_man HELP.txt OUT.6 VERSION
+// the two never disagree, and from the game's description.
+//   help_to_man HELP.txt DESCRIPTION.txt OUT.6 VERSION
 //
+// The description's paragraphs, parted by blank lines, are the DESCRIPTION.
 // The help's shape: "Usage: ..." first, a line that says what the program
 // is, then blocks parted by blank lines. A block whose lines start with two
 // spaces and a dash lists options ("  --name ARG   what it does", continued
@@ -63,8 +64,8 @@ void writeEntries(std::ostream& out, const std::vector<std::string>& lines, size
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: help_to_man HELP.txt OUT.6 VERSION\n";
+    if (argc != 5) {
+        std::cerr << "usage: help_to_man HELP.txt DESCRIPTION.txt OUT.6 VERSION\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -81,15 +82,22 @@ int main(int argc, char** argv) {
         std::cerr << "help_to_man: " << argv[1] << ": not the help text (no 'Usage:' line)\n";
         return 1;
     }
-    std::ofstream out(argv[2]);
+    std::ifstream descriptionIn(argv[2]);
+    std::vector<std::string> description;
+    for (std::string line; std::getline(descriptionIn, line);) description.push_back(line);
+    if (std::all_of(description.begin(), description.end(), [](const std::string& l) { return l.empty(); })) {
+        std::cerr << "help_to_man: " << argv[2] << ": no description\n";
+        return 1;
+    }
+    std::ofstream out(argv[3]);
     const std::string usage = blocks[0][0].substr(7), program = usage.substr(0, usage.find(' '));
-    out << ".TH KELVORA 6 \"\" \"kelvora " << argv[3] << "\" \"Games\"\n"
+    out << ".TH KELVORA 6 \"\" \"kelvora " << argv[4] << "\" \"Games\"\n"
         << ".SH NAME\n"
         << program << " \\- " << escaped(blocks[0][1]) << "\n"
         << ".SH SYNOPSIS\n.B " << escaped(program) << "\n"
         << escaped(usage.substr(program.size() + 1)) << "\n"
         << ".SH DESCRIPTION\n";
-    for (size_t i = 1; i < blocks[0].size(); ++i) out << escaped(blocks[0][i]) << "\n";
+    for (const std::string& line : description) out << (line.empty() ? ".PP" : escaped(line)) << "\n";
     for (size_t b = 1; b < blocks.size(); ++b) {
         const std::vector<std::string>& lines = blocks[b];
         if (lines[0].rfind("  -", 0) == 0) {
@@ -117,7 +125,7 @@ int main(int argc, char** argv) {
     }
     out.close();
     if (!out) {
-        std::cerr << "help_to_man: cannot write " << argv[2] << "\n";
+        std::cerr << "help_to_man: cannot write " << argv[3] << "\n";
         return 1;
     }
     return 0;

@@ -11,12 +11,21 @@
 #include <string>
 #include <vector>
 
+// A new folder of a name no other test has, made (mkdtemp) in $TMPDIR when
+// it is set, else where GoogleTest keeps temporary files; empty when it
+// cannot be made.
+inline std::string makeTempDir() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern =
+        (tmpdir && *tmpdir ? std::string(tmpdir) + "/" : ::testing::TempDir()) + "kelvora-test-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "kelvora_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = makeTempDir();
+        ASSERT_NE(dir, "") << "cannot make a temporary folder";
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

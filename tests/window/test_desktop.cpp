@@ -48,16 +48,6 @@ Size waitForSize(const GameWindow& w, Size want) {
     return now;
 }
 
-std::string temporaryPath(const char* name) {
-    return std::string(testing::TempDir()) + "/kelvora-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 long lineCount(const std::string& path) {
     const std::string text = fileText(path);
     return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
@@ -66,7 +56,7 @@ long lineCount(const std::string& path) {
 constexpr Size kScreen{1280, 1024};  // the virtual display's
 
 TEST(Desktop, F11AndAltEnterToggleFullscreenAndNeverReachTheGame) {
-    const std::string recording = temporaryPath("r.keys");
+    const std::string recording = testPath("r.keys");
     GameWindow w({"--record", recording, "--scale", "1"}, -1, true);
     ASSERT_EQ(w.problem(), "");
     const Size windowed = waitForSize(w, {640, 480});
@@ -142,7 +132,7 @@ TEST(Desktop, IntegerScalingShowsEveryScreenPixelAsASolidBlock) {
 }
 
 TEST(Desktop, PauseAndMinimisingFreezeTheGameAndItsTime) {
-    const std::string trace = temporaryPath("t.jsonl");
+    const std::string trace = testPath("t.jsonl");
     GameWindow w({"--trace", trace}, -1, true);
     ASSERT_EQ(w.problem(), "");
     ASSERT_EQ(waitForBuilding(w.x, *w.window), "");
@@ -196,7 +186,7 @@ std::map<long, long> waitsIn(const std::string& path) {
 }
 
 TEST(Desktop, AReplayInTheWindowHoldsEachWaitAsTheRecordedGameDid) {
-    const std::string recording = temporaryPath("live.keys"), again = temporaryPath("again.keys");
+    const std::string recording = testPath("live.keys"), again = testPath("again.keys");
     {
         GameWindow w({"--record", recording, "--scale", "1"});
         ASSERT_EQ(w.problem(), "");

@@ -91,12 +91,8 @@ std::string cheeringScript() {
 }
 
 TEST(Window, AWonGameLeftCheeringShowsTheFigureInChangingColours) {
-    char path[] = "/tmp/kelvora-cheer-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const std::string script = cheeringScript();
-    ASSERT_EQ(write(fd, script.data(), script.size()), ssize_t(script.size()));
-    ::close(fd);
+    const std::string path = testPath("cheer.keys");
+    std::ofstream(path) << cheeringScript();
     GameWindow w({"--keys", path});
     ASSERT_EQ(w.problem(), "");
 
@@ -141,7 +137,6 @@ TEST(Window, AWonGameLeftCheeringShowsTheFigureInChangingColours) {
             for (int x = 32; x <= 48; ++x)
                 if (const int c = screenColourAt(pic, x, y); c >= 9) colours.insert(c);
     }
-    unlink(path);
     EXPECT_GE(colours.size(), 3u) << "the figure showed " << colours.size() << " of the colours 9 to 15";
     EXPECT_TRUE(endedWithStatus0(w.close()));
 }
@@ -177,9 +172,9 @@ TEST(Window, WithoutADisplayPrintsTheRefusalAndEndsWithStatus1) {
         ASSERT_EQ(pipe(err), 0);
         // No Wayland compositor to fall back on: the runtime directory where
         // one would have its socket is an empty one.
-        char runtime[] = "/tmp/kelvora-no-display-XXXXXX";
-        ASSERT_NE(mkdtemp(runtime), nullptr);
-        std::vector<std::string> added = {std::string("XDG_RUNTIME_DIR=") + runtime};
+        std::string runtime = testPath("runtime-XXXXXX");
+        ASSERT_NE(mkdtemp(runtime.data()), nullptr);
+        std::vector<std::string> added = {"XDG_RUNTIME_DIR=" + runtime};
         if (display) added.push_back("DISPLAY=" + display->name());
         if (c.unreachable) added.push_back(std::string("DISPLAY=") + c.unreachable);
         if (c.driver) added.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
@@ -193,7 +188,6 @@ TEST(Window, WithoutADisplayPrintsTheRefusalAndEndsWithStatus1) {
         close(out[0]);
         close(err[0]);
         const std::optional<int> status = game.waitForExit(10000ms);
-        rmdir(runtime);
         ASSERT_TRUE(status) << "still running without a display";
         EXPECT_EQ(printed, "Sorry, this program requires a 640 x 350 EGA graphics mode.\n");
         // The cause in one line, and no library's noise.

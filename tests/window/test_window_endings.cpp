@@ -26,20 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace window_test;
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // A screenshot's 640 x 350 pixels as 0xRRGGBB; empty when it cannot be read.
 std::vector<uint32_t> screenPixels(const std::string& path) {
     png_image image{};
@@ -76,7 +62,7 @@ constexpr long kTicksBeforeCapture = 339;
 // ever; read 4060 is one of its polls.
 std::string wonGameToTheCheer() {
     std::string script;
-    for (const std::string& line : linesOf(fileText(std::string(KELVORA_TEST_DATA) + "/won_game.keys")))
+    for (const std::string& line : textLines(fileText(std::string(KELVORA_TEST_DATA) + "/won_game.keys")))
         if (std::atol(line.c_str()) < 4053) script += line + "\n";
     return script;
 }
@@ -260,8 +246,8 @@ class LiveRun {
 public:
     LiveRun(const State& state, const Stop& stop, int slot, const std::string& display)
         : state_(state), stop_(stop), slot_(slot) {
-        char pattern[] = "/tmp/kelvora-ending-XXXXXX";
-        dir_ = mkdtemp(pattern) ? pattern : "";
+        std::string pattern = testPath("run-XXXXXX");
+        dir_ = mkdtemp(pattern.data()) ? pattern : "";
         std::vector<std::string> args = {KELVORA_BINARY,     "--record",     path("live.keys"),        "--trace",
                                          path("live.jsonl"), "--screenshot", "end=" + path("live.png")};
         if (state.script) {
@@ -360,10 +346,10 @@ public:
 
         Ended live;
         live.recording = fileText(path("live.keys"));
-        const std::vector<std::string> recorded = linesOf(live.recording);
+        const std::vector<std::string> recorded = textLines(live.recording);
         ASSERT_FALSE(recorded.empty());
         EXPECT_NE(recorded.back().find(" END"), std::string::npos) << recorded.back();
-        live.trace = linesOf(fileText(path("live.jsonl")));
+        live.trace = textLines(fileText(path("live.jsonl")));
         live.shown = screenPixels(path("live.png"));
         ASSERT_EQ(live.shown.size(), 640u * 350u) << "no screenshot of the end";
 
@@ -384,7 +370,7 @@ private:
 
     long recordedKeys() const {
         long n = 0;
-        for (const std::string& line : linesOf(fileText(path("live.keys")))) n += !line.empty() && line[0] != '#';
+        for (const std::string& line : textLines(fileText(path("live.keys")))) n += !line.empty() && line[0] != '#';
         return n;
     }
 

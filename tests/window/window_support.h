@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,10 +25,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.h"
 #include "support/spawn.h"
+#include "support/temp_dir.h"
 
 namespace window_test {
 
@@ -41,7 +44,10 @@ class TestHome {
 public:
     TestHome() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelvora-home-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        if (!mkdtemp(pattern.data())) return;
+        path_ = pattern;
+        // The runtime folder is its owner's alone, or the libraries refuse it.
+        mkdir((path_ + "/.runtime").c_str(), 0700);
     }
     ~TestHome() {
         std::error_code ignored;
@@ -56,6 +62,8 @@ inline const TestHome& testHome() {
     static const TestHome home;
     return home;
 }
+// A file of the test's own, in its home.
+inline std::string testPath(const std::string& name) { return testHome().path() + "/" + name; }
 
 // The environment of this process with some variables changed or removed;
 // HOME and the XDG folders are the test's own unless `added` names others.
@@ -68,7 +76,8 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
                 {"XDG_CONFIG_HOME", "/.config"},
                 {"XDG_DATA_HOME", "/.local/share"},
                 {"XDG_CACHE_HOME", "/.cache"},
-                {"XDG_STATE_HOME", "/.local/state"}};
+                {"XDG_STATE_HOME", "/.local/state"},
+                {"XDG_RUNTIME_DIR", "/.runtime"}};
     for (const auto& own : owns) {
         const bool given = std::any_of(added.begin(), added.end(),
                                        [&](const std::string& a) { return a.substr(0, a.find('=')) == own.name; });
