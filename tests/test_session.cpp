@@ -444,9 +444,25 @@ std::string times(int n, const std::string& line) {
 const std::string kRecordingHeader = "# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE\n";
 
 // A recording but its check lines, which hash what the screen showed.
+// A recording's lines but the WAITs of less than a tenth of a second: a
+// wait is timed by the real clock, and a test host that never waits may
+// still come out of one with a millisecond or two on a loaded machine.
+std::string withoutShortWaits(const std::string& recording) {
+    std::istringstream lines(recording);
+    std::string kept, line;
+    while (std::getline(lines, line)) {
+        long read = 0, millis = 0;
+        char word[8] = {};
+        const bool shortWait = std::sscanf(line.c_str(), "%ld %7s %ld", &read, word, &millis) == 3 &&
+                               std::string(word) == "WAIT" && millis < 100;
+        if (!shortWait) kept += line + "\n";
+    }
+    return kept;
+}
+
 std::string withoutChecks(const std::string& recording) {
     std::string out;
-    for (const std::string& line : textLines(recording))
+    for (const std::string& line : textLines(withoutShortWaits(recording)))
         if (line.find(" CHECK ") == std::string::npos) out += line + "\n";
     return out;
 }
@@ -612,20 +628,6 @@ TEST_F(SessionTest, ARunStoppedBetweenReadsReplaysToTheScreenItShowed) {
 // holds so far and the lines a stop here would add. That is, to the byte,
 // the recording of the run stopped there: inside a read, at a waiting read
 // (its wait noted), and between two reads.
-// A recording's lines but the WAITs of less than a tenth of a second.
-std::string withoutShortWaits(const std::string& recording) {
-    std::istringstream lines(recording);
-    std::string kept, line;
-    while (std::getline(lines, line)) {
-        long read = 0, millis = 0;
-        char word[8] = {};
-        const bool shortWait = std::sscanf(line.c_str(), "%ld %7s %ld", &read, word, &millis) == 3 &&
-                               std::string(word) == "WAIT" && millis < 100;
-        if (!shortWait) kept += line + "\n";
-    }
-    return kept;
-}
-
 TEST_F(SessionTest, ARecordingsEndWhileTheRunGoesOnIsTheEndOfTheRunStoppedThere) {
     struct SnapshotHost : TypingHost {
         std::string file, snapshot;
@@ -677,9 +679,7 @@ TEST_F(SessionTest, ARecordingsEndWhileTheRunGoesOnIsTheEndOfTheRunStoppedThere)
         std::ostringstream recorded;
         recorded << std::ifstream(path("live.keys")).rdbuf();
         ASSERT_FALSE(window.snapshot.empty());
-        // A wait is timed by the real clock, which runs on between the
-        // snapshot and the run's end: a test host that never waits may come
-        // out of it with a WAIT of a millisecond or two on a slow build.
+        // The real clock runs on between the snapshot and the run's end.
         EXPECT_EQ(withoutShortWaits(window.snapshot), withoutShortWaits(recorded.str()));
         EXPECT_NE(recorded.str().find(" CHECK "), std::string::npos);
     }
