@@ -4,7 +4,6 @@
 // controls (platform/host/controls.h), the same as the window's pads.
 #include <emscripten.h>
 
-#include <cmath>
 #include <optional>
 
 #include "platform/controls_context.h"
@@ -12,8 +11,6 @@
 #include "platform/host/web/web_host.h"
 
 namespace {
-
-int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
 
 // The Gamepad API's standard mapping, by button index.
 std::optional<PadButton> standardButton(int index) {
@@ -55,18 +52,18 @@ EMSCRIPTEN_KEEPALIVE void kelvora_touch(int button, int command, int down) {
     WebHost* host = WebHost::current();
     if (!host) return;
     if (down)
-        host->controls().press(kFirstTouchControl + button, static_cast<Command>(command), nowMicros());
+        host->controls().press(kFirstTouchControl + button, static_cast<Command>(command), pageMicros());
     else
         host->controls().release(kFirstTouchControl + button);
 }
 
 EMSCRIPTEN_KEEPALIVE void kelvora_pad_button(int pad, int index, int down) {
     const std::optional<PadButton> button = standardButton(index);
-    if (WebHost::current() && button) WebHost::current()->pads().button(pad, *button, down != 0, nowMicros());
+    if (WebHost::current() && button) WebHost::current()->pads().button(pad, *button, down != 0, pageMicros());
 }
 
 EMSCRIPTEN_KEEPALIVE void kelvora_pad_stick(int pad, double x, double y) {
-    if (WebHost::current()) WebHost::current()->pads().stick(pad, x, y, nowMicros());
+    if (WebHost::current()) WebHost::current()->pads().stick(pad, x, y, pageMicros());
 }
 
 EMSCRIPTEN_KEEPALIVE void kelvora_pad_gone(int pad) {
@@ -77,7 +74,7 @@ EMSCRIPTEN_KEEPALIVE void kelvora_pad_gone(int pad) {
 // car's floor (4-7), ESC waiting for its second press (bit 8).
 EMSCRIPTEN_KEEPALIVE int kelvora_controls() {
     const ControlsContext context = controlsContext();
-    const bool givingUp = WebHost::current() && WebHost::current()->controls().givingUp(nowMicros());
+    const bool givingUp = WebHost::current() && WebHost::current()->controls().givingUp(pageMicros());
     return static_cast<int>(context.asked) | context.carFloor << 4 | (givingUp ? 1 << 8 : 0);
 }
 }

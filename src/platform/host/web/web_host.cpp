@@ -37,9 +37,9 @@ namespace {
 // that a tick of play, four pauses of 10 ms, sleeps once and shows once.
 constexpr int64_t kSlackMicros = 25'000;
 
-int64_t nowMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
-
 }  // namespace
+
+int64_t pageMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
 
 WebHost* WebHost::current_ = nullptr;
 
@@ -55,7 +55,7 @@ WebHost::WebHost(WebOptions options)
                  },
                  [] { pagePause(); }, [] { return pageResumed() != 0; }}) {
     current_ = this;
-    lastYield_ = nowMicros();
+    lastYield_ = pageMicros();
 }
 
 WebHost::~WebHost() { current_ = nullptr; }
@@ -68,7 +68,7 @@ void WebHost::modeChanged(int16_t mode) {
     if (!shown_) return;
     wholeWanted_ = true;
     // The game's time starts to count when its screen can be seen.
-    pacer_.startAt(virtualMicros(), nowMicros());
+    pacer_.startAt(virtualMicros(), pageMicros());
     burst_.standStill(virtualMicros());
     present();
     // The title's letters form from the first picture on, in a loop that only draws.
@@ -102,9 +102,9 @@ void WebHost::present() {
 
 void WebHost::sleepUntil(int64_t wakeAt) {
     present();
-    const int64_t left = wakeAt - nowMicros();
+    const int64_t left = wakeAt - pageMicros();
     pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
-    lastYield_ = nowMicros();
+    lastYield_ = pageMicros();
     pauseWhileHidden();
     if (pageEndWanted()) throw ProcessEnd{0};
 }
@@ -120,27 +120,27 @@ void WebHost::pauseWhileHidden() {
     if (!pageHidden()) return;
     // Browsers slow the timers of a hidden tab down; a slowed game would be
     // worse than a paused one.
-    const int64_t start = nowMicros();
+    const int64_t start = pageMicros();
     keys_.releaseAll();
     controls_.releaseAll();
     while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
-    const int64_t paused = nowMicros() - start;
+    const int64_t paused = pageMicros() - start;
     pausedMicros_ += paused;
     pacer_.standStill(paused);
 }
 
 void WebHost::stoodSince(int64_t start, int64_t pausedBefore) {
     present();
-    pacer_.standStill(nowMicros() - start - (pausedMicros_ - pausedBefore));
+    pacer_.standStill(pageMicros() - start - (pausedMicros_ - pausedBefore));
     burst_.standStill(virtualMicros());
     armFrameAlarm();
 }
 
 void WebHost::awaitKeystroke(long) {
-    const int64_t start = nowMicros();
+    const int64_t start = pageMicros();
     const int64_t pausedBefore = pausedMicros_;
     for (;;) {
-        repeatDue(nowMicros());
+        repeatDue(pageMicros());
         if (waitingKeystrokes() > 0) break;
         sleepUntil(nextRepeatAt());
     }
@@ -149,12 +149,12 @@ void WebHost::awaitKeystroke(long) {
 }
 
 void WebHost::holdWait(long, int64_t realMicros) {
-    const int64_t start = nowMicros();
+    const int64_t start = pageMicros();
     const int64_t pausedBefore = pausedMicros_;
     for (;;) {
         // A pause does not count as part of the wait.
         const int64_t until = start + realMicros + (pausedMicros_ - pausedBefore);
-        const int64_t now = nowMicros();
+        const int64_t now = pageMicros();
         repeatDue(now);
         if (now >= until) break;
         sleepUntil(std::min(until, nextRepeatAt()));
@@ -168,14 +168,14 @@ void WebHost::waitUntil(int64_t virtualTime) {
 }
 
 void WebHost::keepInStep(int64_t virtualTime) {
-    int64_t now = nowMicros();
+    int64_t now = pageMicros();
     if (!options_.flatOut) {
         const int64_t due = pacer_.dueAt(virtualTime, now);
         for (;;) {
             repeatDue(now);
             if (!Pacer::worthSleeping(due, now, kSlackMicros)) break;
             sleepUntil(std::min(due, nextRepeatAt()));
-            now = nowMicros();
+            now = pageMicros();
         }
     }
     // A game behind its time, or one running flat out, still gives the
@@ -194,7 +194,7 @@ void WebHost::armFrameAlarm() {
         setTimeAlarm(frameOn);
         return;
     }
-    const int64_t sleepDue = pacer_.virtualAt(nowMicros()) + kSlackMicros + 1;
+    const int64_t sleepDue = pacer_.virtualAt(pageMicros()) + kSlackMicros + 1;
     setTimeAlarm(burst_.showsAt(std::min(sleepDue, frameOn)));
 }
 
@@ -205,7 +205,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int kelvora_key_down(const char* code, const char* key, unsigned modifiers, int repeat) {
     const BrowserKey press{code, key, modifiers};
     if (!WebHost::current()) return translateBrowserKey(press).has_value();
-    return WebHost::current()->keyboard().keyDown(press, repeat != 0, nowMicros());
+    return WebHost::current()->keyboard().keyDown(press, repeat != 0, pageMicros());
 }
 
 EMSCRIPTEN_KEEPALIVE void kelvora_key_up(const char* code) {

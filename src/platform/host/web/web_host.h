@@ -17,6 +17,10 @@
 #include "platform/host/web/web_key_map.h"
 #include "platform/virtual_clock.h"
 
+// The page's real time in microseconds (performance.now): what the host
+// paces by and what its touch and pad controls are timed by.
+int64_t pageMicros();
+
 struct WebOptions {
     // A replay plays the recording's keys only; typing changes nothing.
     bool typedKeys = true;
