@@ -25,10 +25,10 @@ export const Colour = {
   darkGrey: 8, lightBlue: 9, lightGreen: 10, lightCyan: 11, lightRed: 12, lightMagenta: 13, yellow: 14, white: 15,
 };
 
-// How long a suite, a test and a hook may take: far beyond what a loaded
-// two-core machine needs, so that a hang fails in minutes with its name
-// (node:test on Node 18 waits for ever). The tests take these from here.
-// A suite's first hook starts a server and a browser, each bounded below it.
+// How long a suite, a test and a hook may take before it fails with its
+// name: far beyond what a loaded two-core machine needs (a suite's first
+// hook starts a server and a browser, each bounded well within it), far
+// short of CI's guard. node:test on Node 18 has no limit of its own.
 const limits = { suite: 15 * 60_000, test: 4 * 60_000, hook: 5 * 60_000 };
 export const describe = (name, fn) => nodeTest.describe(name, { timeout: limits.suite }, fn);
 export const test = (name, fn) => nodeTest.test(name, { timeout: limits.test }, fn);
@@ -38,9 +38,9 @@ const after = (fn) => nodeTest.after(fn, { timeout: limits.hook });
 // The page served on a port of the server's choosing: by Python's server as
 // scripts/web --serve runs it (from `dir`, the built page unless told), or
 // (asReadme) by scripts/web --serve itself, which builds the page first and
-// says where it serves it. The address is given once the server takes
-// connections; close() resolves once the server has gone, at once if it had
-// gone already.
+// says where it serves it. Either listens before it says where, so the
+// address it gives takes connections; close() resolves once the server has
+// gone, at once if it had gone already.
 export async function servePage({ asReadme = false, dir = pageDir } = {}) {
   const server = asReadme
     ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
