@@ -161,8 +161,9 @@ async function gemAndRide(page, hands) {
   }
   // No car came in time (the guard kept calling them away): another game.
   if (!riding(s)) return false;
-  await waitForState(page, () => (Module._kelvora_controls() & 15) === 2, null, 3000).catch(() => {});
-  return s;
+  // The game says so from its next tick on, unless the guard came aboard first.
+  await waitForState(page, () => (Module._kelvora_controls() & 15) >= 2, null, 5000);
+  return await over(page, await gameState(page)) ? false : s;
 }
 
 async function ride(page, hands, s) {
