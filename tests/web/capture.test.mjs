@@ -7,11 +7,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { describe, test } from 'node:test';
 
 import {
-  decodePng, egaRgb, headlessDigest, openPage, pressUntil, reachBuilding, readScreen, servedSuite, waitForEnd,
-  waitForState,
+  decodePng, describe, egaRgb, headlessDigest, openPage, pressUntil, reachBuilding, readScreen, servedSuite, test,
+  waitForEnd, waitForState,
 } from './support.mjs';
 
 const dir = mkdtempSync(path.join(tmpdir(), 'kelvora-capture-'));

@@ -9,14 +9,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { describe, test } from 'node:test';
 
-import { gameState, servedSuite, waitForScreen, waitForState } from './support.mjs';
+import { describe, gameState, pressUntil, servedSuite, test, waitForScreen, waitForState } from './support.mjs';
 
 const docs = process.env.KELVORA_UPDATE_DOCS === '1'
   ? path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../docs')
   : fs.mkdtempSync(path.join(os.tmpdir(), 'kelvora-touch-'));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const riding = (s) => s.playerInLeftCar === 1 || s.playerInRightCar === 1;
 // The game is lost (the guard caught the player: the prompt asks) or over.
 const over = async (page, s) => s.gameActive !== 1 || await page.evaluate(() => (Module._kelvora_controls() & 15) === 3);
@@ -30,7 +28,10 @@ const boxBand = (page) => page.evaluate(() => {
 // The commands as a finger gives them: a tap on the button that shows them.
 function touchHands(page) {
   const tap = async (selector) => {
-    const box = await page.locator(selector).boundingBox();
+    // A button of the moment shows from the frame after the game asks for it.
+    const button = page.locator(selector);
+    await button.waitFor({ state: 'visible', timeout: 10000 });
+    const box = await button.boundingBox();
     assert.ok(box, `no ${selector} on the screen`);
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   };
@@ -52,24 +53,31 @@ function touchHands(page) {
 }
 
 // The same through a pad of the Gamepad API's standard mapping; the page
-// polls it once a frame, so a press is held for a few frames.
+// polls it once a frame, so a press is held until the page has looked at
+// the pad, and so is the button's release.
 function stubbedPad() {
   const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
   const pad = { index: 0, id: 'test pad', connected: true, mapping: 'standard', buttons, axes: [0, 0, 0, 0] };
-  navigator.getGamepads = () => [pad];
+  window.padLooks = 0;
+  navigator.getGamepads = () => {
+    ++window.padLooks;
+    return [pad];
+  };
   window.testPad = pad;
   // As a browser tells of a pad once it is used.
   addEventListener('load', () => dispatchEvent(new Event('gamepadconnected')));
 }
 function padHands(page) {
-  const hold = (index, pressed) => page.evaluate(([i, p]) => {
-    testPad.buttons[i] = { pressed: p, value: p ? 1 : 0 };
-  }, [index, pressed]);
+  const hold = async (index, pressed) => {
+    const looks = await page.evaluate(([i, p]) => {
+      testPad.buttons[i] = { pressed: p, value: p ? 1 : 0 };
+      return padLooks;
+    }, [index, pressed]);
+    await page.waitForFunction((looks) => padLooks > looks, looks, { polling: 10, timeout: 10000 });
+  };
   const press = async (index) => {
     await hold(index, true);
-    await sleep(60);
     await hold(index, false);
-    await sleep(60);
   };
   const dpad = { up: 12, down: 13, left: 14, right: 15 };
   return {
@@ -84,6 +92,13 @@ function padHands(page) {
     yes: () => press(0),
     credits: () => press(3),
   };
+}
+
+// The screens before the game go on at a tap each (a screen drops the taps
+// made before it waits).
+async function tapUntilPlaying(page, hands) {
+  if ((await page.evaluate(() => Module._kelvora_controls() & 15)) === 1) return;
+  await pressUntil(page, hands.anyKey, () => (Module._kelvora_controls() & 15) === 1, null, 10);
 }
 
 // Walks to x in [low, high] and stands there: a walk, stopped with DOWN
@@ -101,7 +116,9 @@ async function walkTo(page, hands, low, high) {
         st.gameActive !== 1 || (Module._kelvora_controls() & 15) === 3, [low, high, left], 20000);
     }
     await hands.arrow('down');
-    await sleep(80);
+    await waitForState(page, (st) => (!st.playerWalkingLeft && !st.playerWalkingRight) ||
+      st.playerInLeftCar === 1 || st.playerInRightCar === 1 || st.gameActive !== 1 ||
+      (Module._kelvora_controls() & 15) === 3, null, 10000);
   }
   throw new Error(`could not stand between x ${low} and ${high}`);
 }
@@ -122,8 +139,10 @@ async function gemAndRide(page, hands) {
   for (let calls = 0; calls < 6 && !riding(s); ++calls) {
     s = await walkTo(page, hands, 314, 326);
     if (await over(page, s)) return false;
+    // The call, taken by the game before the walk to the car.
+    const read = (await gameState(page)).read;
     await hands.arrow(s.playerFloor === 0 ? 'down' : 'up');
-    await sleep(100);
+    await waitForState(page, (st, r) => st.read > r + 1, read, 10000);
     const f = s.playerFloor;
     const left = Math.abs(s.leftCar.floor - f) <= Math.abs(s.rightCar.floor - f);
     await hands.arrow(left ? 'left' : 'right');
@@ -142,8 +161,9 @@ async function gemAndRide(page, hands) {
   }
   // No car came in time (the guard kept calling them away): another game.
   if (!riding(s)) return false;
-  await waitForState(page, () => (Module._kelvora_controls() & 15) === 2, null, 3000).catch(() => {});
-  return s;
+  // The game says so from its next tick on, unless the guard came aboard first.
+  await waitForState(page, () => (Module._kelvora_controls() & 15) >= 2, null, 5000);
+  return await over(page, await gameState(page)) ? false : s;
 }
 
 async function ride(page, hands, s) {
@@ -169,11 +189,7 @@ async function playWithoutAKeyboard(page, hands, looked) {
   });
   for (let game = 0; game < 4; ++game) {
     // The credits (the first game only) or the instructions.
-    for (let taps = 0; (await page.evaluate(() => Module._kelvora_controls() & 15)) !== 1; ++taps) {
-      assert.ok(taps < 10, 'the screens go on at a tap');
-      await hands.anyKey();
-      await sleep(300);
-    }
+    await tapUntilPlaying(page, hands);
     const inCar = await gemAndRide(page, hands);
     if (inCar) {
       await looked?.();
@@ -258,11 +274,7 @@ describe('the page without a keyboard', () => {
     await page.goto(suite.server.url);
     await page.waitForFunction(() => window.Module?.calledRun);
     const hands = touchHands(page);
-    for (let taps = 0; (await page.evaluate(() => Module._kelvora_controls() & 15)) !== 1; ++taps) {
-      assert.ok(taps < 10, 'the screens go on at a tap');
-      await hands.anyKey();
-      await sleep(300);
-    }
+    await tapUntilPlaying(page, hands);
     const middle = async (selector) => {
       const box = await page.locator(selector).boundingBox();
       return { x: box.x + box.width / 2, y: box.y + box.height / 2 };

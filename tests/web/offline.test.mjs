@@ -5,10 +5,9 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
-import { pageDir, servePage, servedSuite, waitForState } from './support.mjs';
+import { describe, pageDir, servedSuite, servePage, test, waitForState } from './support.mjs';
 
 describe('the page installed and offline', () => {
   const suite = servedSuite();
@@ -44,33 +43,38 @@ describe('the page installed and offline', () => {
     const dir = mkdtempSync(path.join(tmpdir(), 'kelvora-offline-'));
     cpSync(pageDir, dir, { recursive: true });
     const own = await servePage({ dir });
-    const context = await suite.browser.newContext();
-    const page = await context.newPage();
-    await page.goto(`${own.url}?touch`);
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => navigator.serviceWorker.controller);
-    await waitForState(page, (state) => state.read >= 1);
-    const unkept = await page.evaluate(async () => {
-      const kept = new Set((await (await caches.open('kelvora')).keys()).map((r) => r.url));
-      return performance.getEntriesByType('resource').map((e) => e.name)
-        .filter((url) => url.startsWith(location.origin) && !kept.has(url.split('?')[0]));
-    });
-    assert.deepEqual(unkept, [], 'every file the page fetched is kept');
+    // Stopped in the middle, and in any case at the end.
+    try {
+      const context = await suite.browser.newContext();
+      const page = await context.newPage();
+      await page.goto(`${own.url}?touch`);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller);
+      await waitForState(page, (state) => state.read >= 1);
+      const unkept = await page.evaluate(async () => {
+        const kept = new Set((await (await caches.open('kelvora')).keys()).map((r) => r.url));
+        return performance.getEntriesByType('resource').map((e) => e.name)
+          .filter((url) => url.startsWith(location.origin) && !kept.has(url.split('?')[0]));
+      });
+      assert.deepEqual(unkept, [], 'every file the page fetched is kept');
 
-    const index = path.join(dir, 'index.html');
-    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>KELVORA</title>', '<title>KELVORA 2</title>'));
-    await page.reload();
-    assert.equal(await page.title(), 'KELVORA 2', 'a changed page is the new page at once');
+      const index = path.join(dir, 'index.html');
+      writeFileSync(index, readFileSync(index, 'utf8').replace('<title>KELVORA</title>', '<title>KELVORA 2</title>'));
+      await page.reload();
+      assert.equal(await page.title(), 'KELVORA 2', 'a changed page is the new page at once');
 
-    await own.close();
-    assert.ok(await fetch(own.url).then(() => false, () => true), 'the server is gone');
-    await page.reload();
-    await waitForState(page, (state) => state.read >= 1);
-    assert.equal(await page.title(), 'KELVORA 2', 'offline, the page as it was last fetched');
-    assert.equal(await page.evaluate(() => document.getElementById('screen').hidden), false, 'the title shows');
-    assert.equal(await page.locator('#touch-pad').count(), 1, 'its touch controls too');
-    await context.close();
-    rmSync(dir, { recursive: true, force: true });
+      await own.close();
+      assert.ok(await fetch(own.url).then(() => false, () => true), 'the server is gone');
+      await page.reload();
+      await waitForState(page, (state) => state.read >= 1);
+      assert.equal(await page.title(), 'KELVORA 2', 'offline, the page as it was last fetched');
+      assert.equal(await page.evaluate(() => document.getElementById('screen').hidden), false, 'the title shows');
+      assert.equal(await page.locator('#touch-pad').count(), 1, 'its touch controls too');
+      await context.close();
+    } finally {
+      await own.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 
   test('the page is under 300 KB as a server compresses it', () => {

@@ -7,10 +7,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { describe, test } from 'node:test';
 
 import {
-  gameState, openPage, pageDir, reachBuilding, readScreen, servedSuite, testData, waitForEnd, waitForState,
+  describe, gameState, openPage, pageDir, reachBuilding, readScreen, servedSuite, test, testData, waitForEnd,
+  waitForState,
 } from './support.mjs';
 
 const focused = (page) => page.evaluate(() => document.activeElement.id);

@@ -4,9 +4,10 @@
 // ratios 1, 2 and 3; and the page's choices of pixel shape and scaling are
 // the window's, from the address or the boxes, remembered.
 import assert from 'node:assert/strict';
-import { describe, test } from 'node:test';
 
-import { Colour, decodePng, egaRgb, hideTab, openPage, reachBuilding, readScreen, servedSuite } from './support.mjs';
+import {
+  Colour, decodePng, describe, egaRgb, hideTab, openPage, reachBuilding, readScreen, servedSuite, test,
+} from './support.mjs';
 
 // Floor f's line is the last row of its band of 50 (scene/geometry.h); the
 // roof is the first row of the top floor's band.

@@ -2,10 +2,9 @@
 // and the instructions to the building, a walk to the panel and a call, the
 // lose prompt's ESC, "!" and "y", and the farewell's end.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
 
 import {
-  Colour, gameState, launchBrowser, openPage, pressUntil, readScreen, servePage, waitForScreen, waitForState,
+  Colour, describe, gameState, openPage, pressUntil, readScreen, servedSuite, test, waitForScreen, waitForState,
 } from './support.mjs';
 
 const floorY = (f) => 50 * f;
@@ -31,19 +30,13 @@ function watchPictures() {
 }
 
 describe('the page played at normal speed', () => {
-  let server, browser, page;
-  before(async () => {
-    server = await servePage({ asReadme: true });
-    browser = await launchBrowser();
-    page = await openPage(browser, server.url, watchPictures);
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
+  let page;
+  const suite = servedSuite({ asReadme: true }, async () => {
+    page = await openPage(suite.browser, suite.server.url, watchPictures);
   });
 
   test('the server gives the game as WebAssembly', async () => {
-    const response = await fetch(new URL('kelvora.wasm', server.url));
+    const response = await fetch(new URL('kelvora.wasm', suite.server.url));
     assert.equal(response.headers.get('content-type'), 'application/wasm');
   });
 

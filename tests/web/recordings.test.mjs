@@ -7,9 +7,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
 
-import { headlessDigest, launchBrowser, openPage, servePage, waitForEnd } from './support.mjs';
+import { describe, headlessDigest, openPage, servedSuite, test, waitForEnd } from './support.mjs';
 
 const dir = mkdtempSync(path.join(tmpdir(), 'kelvora-web-'));
 const largest = 16 << 20;  // the script reader's limit
@@ -44,23 +43,15 @@ function manyKeys() {
 }
 
 describe('the page takes the recordings the desktop takes', () => {
-  let server, browser;
-  before(async () => {
-    server = await servePage();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const suite = servedSuite();
 
   // The page given `bytes` as ?keys=recordings/NAME of its own site, or
   // picked from a file, flat out.
   async function replayed(how, name, bytes, init) {
-    const context = await browser.newContext();
-    await context.route(`${server.url}recordings/*`, (route) => route.fulfill({ body: bytes }));
-    const page = await openPage(context, how === 'keys' ? `${server.url}?keys=recordings/${name}&flat-out`
-      : `${server.url}?flat-out`, init);
+    const context = await suite.browser.newContext();
+    await context.route(`${suite.server.url}recordings/*`, (route) => route.fulfill({ body: bytes }));
+    const page = await openPage(context, how === 'keys' ? `${suite.server.url}?keys=recordings/${name}&flat-out`
+      : `${suite.server.url}?flat-out`, init);
     if (how === 'picked') await page.locator('#recording').setInputFiles(fileOf(name, bytes));
     const end = await waitForEnd(page, 120000);
     end.text = await page.locator('#end-text').textContent();
@@ -93,7 +84,7 @@ describe('the page takes the recordings the desktop takes', () => {
   });
 
   test('what is not a script is refused with the desktop\'s words', async () => {
-    const wasm = await (await fetch(new URL('kelvora.wasm', server.url))).arrayBuffer();
+    const wasm = await (await fetch(new URL('kelvora.wasm', suite.server.url))).arrayBuffer();
     const cases = [
       { what: 'a NUL byte in a key', how: 'keys', name: 'nul.keys', bytes: Buffer.from('1 SPACE\n2 SP\0CE\n', 'latin1'),
         problem: "nul.keys:2: unknown key 'SP\\x00CE'" },
@@ -112,8 +103,8 @@ describe('the page takes the recordings the desktop takes', () => {
       assert.deepEqual(page.errors, [], c.what);
     }
     // The game's own module, from its own site.
-    const context = await browser.newContext();
-    const page = await openPage(context, `${server.url}?keys=kelvora.wasm`);
+    const context = await suite.browser.newContext();
+    const page = await openPage(context, `${suite.server.url}?keys=kelvora.wasm`);
     const end = await waitForEnd(page);
     assert.equal(end.result.status, 2);
     assert.match(end.result.problem, /^kelvora\.wasm:1: '\\x00asm.* is not a read number/);
@@ -121,8 +112,8 @@ describe('the page takes the recordings the desktop takes', () => {
   });
 
   test('a recording the browser cannot keep is refused in the page\'s note, and the game goes on', async () => {
-    const context = await browser.newContext();
-    const page = await openPage(context, server.url, () => {
+    const context = await suite.browser.newContext();
+    const page = await openPage(context, suite.server.url, () => {
       IDBObjectStore.prototype.put = () => {
         throw new DOMException('the disk is full', 'QuotaExceededError');
       };
@@ -146,9 +137,9 @@ describe('the page takes the recordings the desktop takes', () => {
         text: /^The game stopped: kelvora\.js could not be loaded$/ },
     ];
     for (const c of cases) {
-      const context = await browser.newContext();
-      await context.route(`${server.url}${c.file}`, (route) => route.fulfill(c.fulfil));
-      const page = await openPage(context, server.url);
+      const context = await suite.browser.newContext();
+      await context.route(`${suite.server.url}${c.file}`, (route) => route.fulfill(c.fulfil));
+      const page = await openPage(context, suite.server.url);
       const end = await waitForEnd(page);
       assert.equal(end.result.status, 1, c.what);
       assert.match(await page.locator('#end-text').textContent(), c.text, c.what);

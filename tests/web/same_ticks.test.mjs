@@ -8,9 +8,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { describe, test } from 'node:test';
 
-import { headlessDigest, openPage, servedSuite, testData, waitForEnd } from './support.mjs';
+import { describe, headlessDigest, openPage, servedSuite, test, testData, waitForEnd } from './support.mjs';
 
 // A run's keys as a person might press them: through the title and the
 // instructions, then keys of play, answers to prompts and the odd key at

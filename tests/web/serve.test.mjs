@@ -6,9 +6,8 @@ import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { test } from 'node:test';
 
-import { servePage } from './support.mjs';
+import { servePage, test } from './support.mjs';
 
 const script = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/web');
 const run = (args) => spawnSync(script, args, { encoding: 'utf8' });

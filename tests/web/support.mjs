@@ -2,12 +2,11 @@
 // scripts/web --serve serves it, Debian's Chromium driven headless, and the
 // canvas read back at game coordinates in the sixteen colours.
 import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
-import { after, before } from 'node:test';
+import * as nodeTest from 'node:test';
 
 import { chromium } from 'playwright-core';
 
@@ -26,34 +25,61 @@ export const Colour = {
   darkGrey: 8, lightBlue: 9, lightGreen: 10, lightCyan: 11, lightRed: 12, lightMagenta: 13, yellow: 14, white: 15,
 };
 
+// How long a suite, a test and a hook may take before it fails with its
+// name: far beyond what a loaded two-core machine needs (a suite's first
+// hook starts a server and a browser, each bounded well within it), far
+// short of CI's guard. node:test on Node 18 has no limit of its own.
+const limits = { suite: 15 * 60_000, test: 4 * 60_000, hook: 5 * 60_000 };
+export const describe = (name, fn) => nodeTest.describe(name, { timeout: limits.suite }, fn);
+export const test = (name, fn) => nodeTest.test(name, { timeout: limits.test }, fn);
+const before = (fn) => nodeTest.before(fn, { timeout: limits.hook });
+const after = (fn) => nodeTest.after(fn, { timeout: limits.hook });
+
 // The page served on a port of the server's choosing: by Python's server as
 // scripts/web --serve runs it (from `dir`, the built page unless told), or
 // (asReadme) by scripts/web --serve itself, which builds the page first and
-// says where it serves it. close() resolves once the server has gone.
+// says where it serves it. Either listens before it says where, so the
+// address it gives takes connections; close() resolves once the server has
+// gone, at once if it had gone already.
 export async function servePage({ asReadme = false, dir = pageDir } = {}) {
   const server = asReadme
     ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
       { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
     : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
       { stdio: ['ignore', 'pipe', 'ignore'] });
+  const gone = new Promise((resolve) => {
+    server.on('exit', resolve);
+    server.on('error', resolve);  // it could not be started
+  });
   // The server's output is read to its end: a pipe closed under it would
   // end it with a broken pipe as it finishes its line.
   const served = asReadme ? /scripts\/web: serving on (http:\/\/127\.0\.0\.1:\d+\/)\n/
     : /Serving HTTP on \S+ port (\d+).*\n/;
+  let seen = '';
   const url = await new Promise((resolve, reject) => {
-    let seen = '';
+    // scripts/web builds first, a build with nothing left to do.
+    const late = setTimeout(() => reject(new Error(`the page's server said nothing in 2 minutes: ${seen}`)), 120_000);
     server.stdout.on('data', (chunk) => {
       seen += chunk;
       const found = served.exec(seen);
-      if (found) resolve(asReadme ? found[1] : `http://127.0.0.1:${found[1]}/`);
+      if (!found) return;
+      clearTimeout(late);
+      resolve(asReadme ? found[1] : `http://127.0.0.1:${found[1]}/`);
     });
-    server.on('exit', () => reject(new Error(`the page's server did not start: ${seen}`)));
+    gone.then(() => {
+      clearTimeout(late);
+      reject(new Error(`the page's server did not start: ${seen}`));
+    });
+  }).catch(async (e) => {
+    server.kill('SIGKILL');
+    await gone;
+    throw e;
   });
   return {
     url,
     close: () => {
       server.kill();
-      return once(server, 'exit');
+      return gone;
     },
   };
 }
@@ -71,6 +97,7 @@ function chromiumPath() {
 export async function launchBrowser() {
   return chromium.launch({
     executablePath: chromiumPath(),
+    timeout: 120_000,  // within a suite's first hook's time
     args: [
       // The machine reaches nothing outside: Chromium's own calls home stay off.
       '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
@@ -155,8 +182,6 @@ export async function waitForEnd(page, timeout = 60000) {
   }));
 }
 
-export const exited = (child) => once(child, 'exit');
-
 // A PNG as Chromium and the page write them (8 bits a channel, grey, RGB or
 // RGBA, not interlaced): {width, height, rgb(x, y) => [r, g, b]}.
 export function decodePng(bytes) {
@@ -224,30 +249,50 @@ export async function hideTab(page, hidden) {
 }
 
 // A suite's page server and browser, there from before its first test to
-// after its last: suite.server, suite.browser.
-export function servedSuite() {
+// after its last: suite.server, suite.browser; `serve` is servePage's, and
+// `ready` (given the suite) runs once both are there. What started is closed
+// again at once when a later part fails: node:test on Node 18 runs no after
+// hook then, and an open server or browser would keep the tests' process
+// from ever ending.
+export function servedSuite(serve = {}, ready = async () => {}) {
   const suite = {};
   before(async () => {
-    suite.server = await servePage();
-    suite.browser = await launchBrowser();
+    try {
+      suite.server = await servePage(serve);
+      suite.browser = await launchBrowser();
+      await ready(suite);
+    } catch (e) {
+      await closeAll(suite.browser, suite.server);
+      throw e;
+    }
   });
-  after(async () => {
-    await suite.browser?.close();
-    suite.server?.close();
-  });
+  after(() => closeAll(suite.browser, suite.server));
   return suite;
 }
 
+// A browser and a server closed together: the one that fails to close does
+// not keep the other open.
+async function closeAll(...things) {
+  const closed = await Promise.allSettled(things.map((t) => t?.close()));
+  for (const c of closed) if (c.status === 'rejected') throw c.reason;
+}
+
 // A screen that drops the keys typed before it waits takes a key at a time
-// until the state shows it has gone on.
-export async function pressUntil(page, key, test, arg) {
-  for (;;) {
-    await page.keyboard.press(key);
-    try {
-      await waitForState(page, test, arg, 200);
-      return;
-    } catch (e) {
-      if (e.name !== 'TimeoutError') throw e;
-    }
+// until the state shows it has gone on: the key again each time the page
+// waits for news with the state not come (the key was dropped), at most
+// `presses` times. `press` is a key's name, or a function that presses.
+export async function pressUntil(page, press, test, arg, presses = 20) {
+  for (let i = 0; i < presses; ++i) {
+    if (typeof press === 'string') await page.keyboard.press(press);
+    else await press();
+    const came = await page.waitForFunction(([source, arg]) => {
+      if (!window.Module?.calledRun) return false;
+      const state = JSON.parse(Module.UTF8ToString(Module._kelvora_state()));
+      if (new Function('state', 'arg', `return (${source})(state, arg);`)(state, arg)) return 'came';
+      return Module.page.idle && 'waits';
+    }, [test.toString(), arg], { polling: 10, timeout: 30000 }).then((handle) => handle.jsonValue());
+    if (came === 'came') return;
   }
+  const state = JSON.stringify(await gameState(page));
+  throw new Error(`${presses} presses of ${typeof press === 'string' ? press : press.name}, and the page waits with ${test} still false: ${state}`);
 }
