@@ -102,9 +102,20 @@ describe('the page played at normal speed', () => {
     const start = await gameState(page);
     // Up calls a car from every floor but the top one, where down does.
     const up = start.playerFloor !== 0;
+    // The figure walks on by itself, two pixels a tick, seven steps in front
+    // of the panel, and the call key stops it wherever it is: a stall of the
+    // browser may carry it past the panel first, and it then walks back.
     await page.keyboard.press('ArrowLeft');
     await waitForState(page, (s) => s.playerX <= 325);
-    await page.keyboard.press(up ? 'ArrowUp' : 'ArrowDown');
+    for (let tries = 1; ; ++tries) {
+      await page.keyboard.press(up ? 'ArrowUp' : 'ArrowDown');
+      await waitForState(page, (s) => !s.playerWalkingLeft && !s.playerWalkingRight);
+      const x = (await gameState(page)).playerX;
+      if (x >= 313 && x <= 327) break;
+      assert.ok(tries < 5, `the figure stopped at x ${x}, away from the panel, ${tries} times`);
+      await page.keyboard.press(x < 313 ? 'ArrowRight' : 'ArrowLeft');
+      await waitForState(page, (s, x) => (x < 313 ? s.playerX >= 315 : s.playerX <= 325), x);
+    }
     const lampTop = floorY(start.playerFloor) + (up ? 12 : 20);
     await waitForScreen(page, (pixel, top) => pixel(320, top + 3) === 14, lampTop);
     const state = await gameState(page);
