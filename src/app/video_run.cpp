@@ -82,7 +82,7 @@ public:
 private:
     void start() {
         if (!file_.open()) throw VideoError("cannot write: " + file_.failure());
-        encoder_ = std::make_unique<VideoEncoder>(target_.format, look_.width, look_.height, *this);
+        encoder_ = openVideoEncoder(target_.format, look_.width, look_.height, *this);
     }
 
     // An error is told once, with the file's name, and ends the run.
@@ -120,7 +120,7 @@ private:
     const VideoTarget& target_;
     VideoLook look_;
     OutputFile file_;
-    std::unique_ptr<VideoEncoder> encoder_;
+    std::unique_ptr<PictureSink> encoder_;
     long lastRead_;
     bool showsProgress_;
     bool failed_ = false;

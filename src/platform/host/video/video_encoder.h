@@ -47,3 +47,8 @@ public:
 private:
     std::unique_ptr<Parts> parts_;
 };
+
+// The encoder for a run of --video. Where FFmpeg's libraries sit in a
+// module of their own, it is loaded only now: the window and every other run
+// start without the hundred and more libraries FFmpeg brings. Throws VideoError.
+std::unique_ptr<PictureSink> openVideoEncoder(VideoFormat format, int width, int height, ByteSink& out);

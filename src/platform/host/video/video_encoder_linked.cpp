@@ -1,0 +1,7 @@
+// FFmpeg's libraries linked into the program itself, for a build that ships
+// as one file.
+#include "platform/host/video/video_encoder.h"
+
+std::unique_ptr<PictureSink> openVideoEncoder(VideoFormat format, int width, int height, ByteSink& out) {
+    return std::make_unique<VideoEncoder>(format, width, height, out);
+}
