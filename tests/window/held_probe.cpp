@@ -1,0 +1,70 @@
+// The window with a question of its graphics card that the test answers: at
+// a read of its choosing, or never. The window host asks it as the
+// program's own probe is asked; at the end this says on stderr how often it
+// was asked and how many pictures the window had put up by its answer. A
+// program of the tests only, linked with the window host.
+//   kelvora_held_probe never|READ ANSWER [game options]
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/run.h"
+#include "app/usage_error.h"
+#include "platform/host/sdl/sdl_host.h"
+#include "platform/host/signals.h"
+#include "platform/keyboard_buffer.h"
+
+namespace {
+
+struct Questions {
+    long answerAt = -1;  // the read from which the answer is in; never below 0
+    std::string answer;
+    Host* window = nullptr;
+    long asked = 0;
+    long picturesBeforeAnswer = -1;  // -1: not answered
+};
+
+class HeldProbe : public GpuProbe {
+public:
+    explicit HeldProbe(Questions& q) : q_(q) {}
+    std::optional<std::string> answer() override {
+        ++q_.asked;
+        if (q_.answerAt < 0 || readsStarted() < q_.answerAt) return std::nullopt;
+        if (q_.picturesBeforeAnswer < 0) q_.picturesBeforeAnswer = q_.window ? q_.window->report().pictures : 0;
+        return q_.answer;
+    }
+
+private:
+    Questions& q_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc < 3) throw UsageError("usage: kelvora_held_probe never|READ ANSWER [options]");
+        Questions q;
+        q.answerAt = std::string(argv[1]) == "never" ? -1 : std::stol(argv[1]);
+        q.answer = argv[2];
+        const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 3, argv + argc));
+        RunPlan run = prepareRun(command.options);
+        long started = 0;
+        const std::unique_ptr<Host> window = makeSdlHost(command.options.window, [&] {
+            ++started;
+            return std::make_unique<HeldProbe>(q);
+        });
+        q.window = window.get();
+        installSignalHandlers();
+        const int status = runGame(*window, run);
+        std::fprintf(stderr, "held probe: started %ld, asked %ld, pictures before the answer %ld, pictures %ld, %s\n",
+                     started, q.asked, q.picturesBeforeAnswer, window->report().pictures,
+                     window->report().presenter.c_str());
+        return status;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "kelvora_held_probe: %s\n", e.what());
+        return e.status();
+    }
+}
