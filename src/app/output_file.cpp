@@ -201,6 +201,8 @@ bool OutputFile::close() {
     return result == 0 || errno == EINTR || fail(errno);  // after EINTR Linux has closed it all the same
 }
 
+ssize_t OutputFile::readAt(char* bytes, size_t size, off_t at) const { return pread(fd_, bytes, size, at); }
+
 off_t OutputFile::seek(off_t offset, int whence) {
     moved_ = true;
     return lseek(fd_, offset, whence);

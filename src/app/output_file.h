@@ -62,6 +62,9 @@ public:
     // errno, where it cannot (a pipe). A file once moved in is no longer cut
     // back after a failed write: its writer drops it whole.
     off_t seek(off_t offset, int whence);
+    // What was written, read back from `at` (a video moves its index to its
+    // start): the bytes read, or -1 with errno where it cannot be.
+    ssize_t readAt(char* bytes, size_t size, off_t at) const;
 
     const std::string& path() const { return target_.path; }
 

@@ -20,6 +20,8 @@ const bool kVideosBuilt = true;
 
 namespace {
 
+constexpr int kVideoScale = 2;
+
 // A terminal sees how far the video has come this often.
 constexpr int64_t kProgressMicros = 250'000;
 
@@ -29,9 +31,16 @@ int64_t wallMicros() {
 }
 
 VideoLook lookFor(const WindowOptions& window, VideoFormat format) {
-    const int times = window.scale ? window.scale : 1;
+    // Twice the screen's size unless asked: each screen pixel a block of 2 x 2,
+    // which the players' halving of the colour's resolution keeps whole.
+    const int times = window.scale ? window.scale : kVideoScale;
     VideoLook look;
-    look.proportion = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    look.shownAs = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    // The lossy formats keep the screen's own shape, each pixel a whole
+    // block, and leave the tube's 4:3 to the player as the pixels' aspect: a
+    // thin line of colour stays its colour. A GIF, whose players know no
+    // aspect, is drawn in its shape.
+    look.proportion = format == VideoFormat::gif ? look.shownAs : kSquarePixels;
     look.width = look.proportion.width * times;
     look.height = look.proportion.height * times;
     look.mode = window.integerScaling ? ScaleMode::integer : ScaleMode::smooth;
@@ -62,6 +71,9 @@ public:
         return file_.write({reinterpret_cast<const char*>(bytes), size});
     }
     int64_t seek(int64_t offset, int whence) override { return file_.seek(offset, whence); }
+    int64_t readAt(uint8_t* bytes, size_t size, int64_t at) override {
+        return file_.readAt(reinterpret_cast<char*>(bytes), size, at);
+    }
 
     // The run ended with `status`: the video is finished and takes its name.
     int finish(VideoHost& host, int status) {
@@ -82,7 +94,7 @@ public:
 private:
     void start() {
         if (!file_.open()) throw VideoError("cannot write: " + file_.failure());
-        encoder_ = openVideoEncoder(target_.format, look_.width, look_.height, *this);
+        encoder_ = openVideoEncoder(target_.format, look_, *this);
     }
 
     // An error is told once, with the file's name, and ends the run.

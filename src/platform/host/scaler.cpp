@@ -125,14 +125,15 @@ void Scaler::checkPitch(int pitchBytes) const {
                                     std::to_string(windowWidth_) + " pixels");
 }
 
+// Straight from the colour indices: a changed stretch of a few columns costs
+// those columns, not the row.
 void Scaler::scaleAcross(const SoftwareScreen& screen, int row, int from, int to) {
-    uint32_t pixels[kScreenWidth];
-    convertRows(screen, row, 1, palette_, pixels, sizeof pixels);
+    const uint8_t* pixels = screen.pixel[row];
     uint32_t* out = &across_[static_cast<size_t>(row) * layout_.picture.w];
     for (int x = from; x <= to; ++x) {
         const Mix& m = columns_[x];
-        const uint32_t a = pixels[m.first];
-        out[x] = m.weight ? mixPixels<uint32_t>(a, pixels[m.second], m.weight) : a;
+        const uint32_t a = palette_[pixels[m.first] & 15];
+        out[x] = m.weight ? mixPixels<uint32_t>(a, palette_[pixels[m.second] & 15], m.weight) : a;
     }
 }
 

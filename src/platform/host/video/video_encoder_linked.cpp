@@ -2,6 +2,6 @@
 // as one file.
 #include "platform/host/video/video_encoder.h"
 
-std::unique_ptr<PictureSink> openVideoEncoder(VideoFormat format, int width, int height, ByteSink& out) {
-    return std::make_unique<VideoEncoder>(format, width, height, out);
+std::unique_ptr<PictureSink> openVideoEncoder(VideoFormat format, const VideoLook& look, ByteSink& out) {
+    return std::make_unique<VideoEncoder>(format, look, out);
 }

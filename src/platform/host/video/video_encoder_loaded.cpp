@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kModuleName = "kelvora-video.so";
 
-using Open = PictureSink* (*)(VideoFormat, int, int, ByteSink&);
+using Open = PictureSink* (*)(VideoFormat, const VideoLook&, ByteSink&);
 
 std::string programFolder() {
     std::string path(4096, '\0');
@@ -47,6 +47,6 @@ Open loadEncoder() {
 
 }  // namespace
 
-std::unique_ptr<PictureSink> openVideoEncoder(VideoFormat format, int width, int height, ByteSink& out) {
-    return std::unique_ptr<PictureSink>(loadEncoder()(format, width, height, out));
+std::unique_ptr<PictureSink> openVideoEncoder(VideoFormat format, const VideoLook& look, ByteSink& out) {
+    return std::unique_ptr<PictureSink>(loadEncoder()(format, look, out));
 }
