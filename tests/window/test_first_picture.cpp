@@ -1,6 +1,7 @@
 // The window's first picture waits for nothing it does not need: the
 // question of the graphics card is answered while the game already shows,
-// and the answer is kept for the next start.
+// and the answer is kept for the next start. And a screen that stands still
+// costs no pictures.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its headers.
 #include <fstream>
@@ -23,10 +24,10 @@ struct HeldRun {
 // The held probe's program through a replay that stops at read 200, in the
 // title's glow, on a display of its own; `config` is its settings folder.
 HeldRun runHeld(const std::string& answerAt, const std::string& answer, const std::string& config,
-                const char* binary = KELVORA_HELD_PROBE) {
+                const char* binary = KELVORA_HELD_PROBE, const std::string& keys = "200 END\n") {
     const std::string script = config + "/stop.keys";
     std::filesystem::create_directories(config);
-    std::ofstream(script) << "200 END\n";
+    std::ofstream(script) << keys;
     int err[2];
     EXPECT_EQ(pipe(err), 0);
     std::vector<std::string> args = {"--keys", script, "--stats"};
@@ -96,6 +97,21 @@ TEST(FirstPicture, TheAnswerComesAfterTheFirstPictureAndIsKeptForTheNextStart) {
         EXPECT_EQ(run.presenter, "software");
         EXPECT_EQ(keptAnswer(config + "/kelvora/kelvora.conf"), c.kept) << fileText(config + "/kelvora/kelvora.conf");
     }
+}
+
+// Given up in the building, the lose prompt stands at read 43 for a second
+// and a half of a replay, 90 refreshes of a 60 Hz display: the window puts
+// up at most the one picture that shows it, and nothing more while nothing
+// changes.
+TEST(StillScreen, APromptHeldPutsUpNoPictureOnceItShows) {
+    const HeldRun run = runHeld("never", "", testHome().path() + "/prompt", KELVORA_HELD_PROBE,
+                                "1 SPACE\n2 SPACE\n42 ESC\n43 WAIT 1500\n43 y\n+1 END\n");
+    ASSERT_TRUE(endedWithStatus0(run.status)) << run.err;
+    std::smatch m;
+    const std::regex held("held read 43 for 1500 ms: (\\d+) pictures");
+    ASSERT_TRUE(std::regex_search(run.err, m, held)) << run.err;
+    EXPECT_LE(std::stol(m[1]), 1) << run.err;
+    EXPECT_GT(run.pictures, 10) << "the title, the instructions, the building";
 }
 
 }  // namespace
