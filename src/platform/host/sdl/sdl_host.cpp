@@ -45,8 +45,9 @@ namespace {
 // this: a signal is noticed within a tenth of a second.
 constexpr int64_t kLongestWaitMs = 100;
 // The title's glow reads the keyboard for every cell it draws; the window's
-// events are fetched at most this often all the same.
-constexpr int64_t kEventPumpMicros = 1000;
+// events are fetched at most this often all the same, a quarter of a 60 Hz
+// frame: each fetch asks the X server a score of times.
+constexpr int64_t kEventPumpMicros = 4000;
 // The window's first size is a whole multiple of the picture's that takes no
 // more than this part of the desktop.
 constexpr double kDesktopShare = 0.95;  // a 1080-line desktop gets 1280 x 960
@@ -102,6 +103,8 @@ private:
 
     // Events: all that are waiting; or the first to come before wakeAt.
     void handlePendingEvents();
+    // Those SDL has already fetched, without asking the display again.
+    void handleFetchedEvents();
     void pumpEventsIfDue(int64_t now);
     void waitForEvents(int64_t wakeAt);
     void handle(const SDL_Event& event);
@@ -537,9 +540,14 @@ void SdlHost::showIcon() {
 }
 
 void SdlHost::handlePendingEvents() {
+    SDL_PumpEvents();
+    handleFetchedEvents();
+}
+
+void SdlHost::handleFetchedEvents() {
     pads_.look();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     lastPump_ = steadyMicros();
 }
 
@@ -557,9 +565,10 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     // absolute; waking early would only mean another wait.
     const int64_t ms = left >= kLongestWaitMs * 1000 ? kLongestWaitMs : (left + 999) / 1000;
     SDL_Event event;
+    // The wait fetches what the display sent, before it sleeps and after.
     const bool arrived = SDL_WaitEventTimeout(&event, pads_.longestWaitMs(static_cast<int>(ms)));
     if (arrived) handle(event);
-    handlePendingEvents();
+    handleFetchedEvents();
 }
 
 bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes_.pending(softwareScreen())); }
