@@ -3,11 +3,16 @@
 // make of them, decoded again with the same libraries.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,4 +329,64 @@ TEST_F(VideoOptionTest, AWriteErrorIsToldOnceWithTheFileAndFailsTheRun) {
     EXPECT_EQ(o.err, "kelvora: " + path("full.webm") + ": cannot write: No space left on device\n");
 }
 
+// A video through a link, on a file system that takes fewer bytes than the
+// video needs: the file the link names keeps its bytes, the link stays a
+// link, and no temporary file is left.
+class LinkedVideoTest : public VideoOptionTest {
+protected:
+    // `fill` takes the room left once the links' files are there.
+    void expectTargetsKeptOnAFullFileSystem(const std::string& folder, const ChildSetup& setup,
+                                            const std::function<void()>& fill, const std::string& error) {
+        const std::string old(12000, 'v');
+        const char* formats[] = {"webm", "gif"};
+        for (const char* format : formats) {
+            const std::string target = folder + "/old." + format;
+            std::ofstream(target, std::ios::binary) << old;
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            std::filesystem::create_symlink(target, path(std::string("link.") + format));
+        }
+        fill();
+        for (const char* format : formats) {
+            SCOPED_TRACE(format);
+            const std::string target = folder + "/old." + format, link = path(std::string("link.") + format);
+            const Outcome o = finish(start({"--keys", path("short.keys"), "--video", link}, setup));
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "kelvora: " + link + ": cannot write: " + error + "\n");
+            EXPECT_TRUE(fileText(target) == old) << "the link's file lost its bytes";
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+            struct stat s {};
+            ASSERT_EQ(stat(target.c_str(), &s), 0);
+            EXPECT_EQ(s.st_mode & 0777, 0640u);
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvora")) << entry.path();
+        }
+    }
+};
+
+// ulimit -f stands for a full disk wherever the tests run: the write that
+// passes the limit fails, as one on a full disk does.
+TEST_F(LinkedVideoTest, PastTheFileSizeLimitLeavesTheLinksFileAsItWas) {
+    write("short.keys", kShortRun);
+    std::filesystem::create_directories(path("videos"));
+    ChildSetup limited;
+    limited.beforeExec = [] {
+        const rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    expectTargetsKeptOnAFullFileSystem(
+        path("videos"), limited, [] {}, "File too large");
+}
+
+// A small file system of the test's own, filled up: mounting one needs root.
+TEST_F(LinkedVideoTest, OnAFullTmpfsLeavesTheLinksFileAsItWasWhenRootCanMountOne) {
+    write("short.keys", kShortRun);
+    const std::string folder = path("small");
+    std::filesystem::create_directories(folder);
+    if (geteuid() != 0 || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "only root can mount a tmpfs";
+    // Filled to the last byte it takes.
+    const auto fill = [&] { std::ofstream(folder + "/filler", std::ios::binary) << std::string(64 * 1024, 'f'); };
+    expectTargetsKeptOnAFullFileSystem(folder, {}, fill, "No space left on device");
+    EXPECT_EQ(umount(folder.c_str()), 0);
+}
 }  // namespace

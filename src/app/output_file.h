@@ -4,9 +4,12 @@
 // - a regular file, or a name where there is none yet, is written through a
 //   temporary file made beside it (O_EXCL, so never through a symbolic link
 //   or over a file already there) and then renamed over the name;
+// - a symbolic link to a regular file likewise, beside the file it names
+//   and renamed over that file: the link keeps pointing where it did, and
+//   its file is whole, old or new;
 // - anything else that can be written (a FIFO, a terminal, /dev/null, a
-//   symbolic link to one of them or to a regular file) is written in place,
-//   as a shell's '>' would;
+//   symbolic link to one of them) is written in place, as a shell's '>'
+//   would;
 // - a directory, a symbolic link to nothing and a name that cannot be
 //   written are refused before the run, with status 1.
 //
@@ -24,8 +27,10 @@
 // Where an output goes, as the checks before the run found it.
 struct OutputTarget {
     std::string path;
-    bool inPlace = false;  // not a regular file: opened and written where it is
-    mode_t mode = 0644;    // of the file that takes the name
+    bool inPlace = false;       // not a regular file: opened and written where it is
+    mode_t mode = 0644;         // of the file that takes the name
+    std::string replaces = {};  // the file renamed over, when the path is a link to it
+    const std::string& file() const { return replaces.empty() ? path : replaces; }
 };
 
 // Throws UsageError (status 1) "PATH: cannot write: why".
