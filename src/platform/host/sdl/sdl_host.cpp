@@ -271,10 +271,11 @@ void SdlHost::firstSize(Proportion p, int& width, int& height) {
     } else if (deskKnown && (p.width * times > desk.w || p.height * times > desk.h)) {
         int fits = 1;
         while (fits < times && p.width * (fits + 1) <= desk.w && p.height * (fits + 1) <= desk.h) ++fits;
-        std::fprintf(stderr,
-                     "kelvora: --scale %d (%d x %d) is larger than the desktop (%d x %d); the window opens at "
-                     "--scale %d\n",
-                     times, p.width * times, p.height * times, desk.w, desk.h, fits);
+        // Said as the player chose it: on the command line or in the settings file.
+        const std::string chosen = options_.scaleFromFile ? settings_.path() + ": scale = " : "--scale ";
+        std::fprintf(stderr, "kelvora: %s%d (%d x %d) is larger than the desktop (%d x %d); the window opens at %s%d\n",
+                     chosen.c_str(), times, p.width * times, p.height * times, desk.w, desk.h,
+                     options_.scaleFromFile ? "scale " : "--scale ", fits);
         times = fits;
     }
     width = p.width * times;
