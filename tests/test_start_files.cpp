@@ -39,10 +39,7 @@ const BadFile kBadFiles[] = {
     {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a FIFO, not a file"},
     {"a folder", [](const std::string& p) { fs::create_directory(p); }, "a folder, not a file"},
     {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "a device, not a file"},
-    {"a 10 MB file",
-     [](const std::string& p) {
-         std::ofstream(p) << std::string(10 << 20, 'x');
-     },
+    {"a 10 MB file", [](const std::string& p) { std::ofstream(p) << std::string(10 << 20, 'x'); },
      "larger than 4 MiB, too large to be one"},
 };
 
@@ -248,14 +245,13 @@ TEST(PadMappings, ReadsThisPlatformsLinesAndSaysWhatIsWrongWithABadOne) {
     const std::string text = std::string("\xEF\xBB\xBF# mappings\n") + line + "\n" +
                              "03000000de280000ff11000001000000,Windows pad,a:b0,platform:Windows,\n" +
                              "xyz,Pad,a:b0,platform:Linux,\n" + "03000000de280000ff11000001000001,,a:b0,\n" +
-                             "03000000de280000ff11000001000002,Pad,a-b0,\n" + "just words\n" +
-                             "\r\n" + "03000000DE280000FF11000002000000,No platform,a:b0\r\n";
+                             "03000000de280000ff11000001000002,Pad,a-b0,\n" + "just words\n" + "\r\n" +
+                             "03000000DE280000FF11000002000000,No platform,a:b0\r\n";
     const PadMappings m = readPadMappings(text, "Linux");
     ASSERT_EQ(m.byPad.size(), 2u);
     EXPECT_EQ(m.byPad.at(padKey(kGuid)).line, line);
     EXPECT_EQ(m.byPad.at(padKey(kGuid)).lineNumber, 2);
-    EXPECT_EQ(m.byPad.at("03000000de280000ff11000002000000").line,
-              "03000000DE280000FF11000002000000,No platform,a:b0");
+    EXPECT_EQ(m.byPad.at("03000000de280000ff11000002000000").line, "03000000DE280000FF11000002000000,No platform,a:b0");
     const std::vector<std::pair<int, std::string>> wanted = {
         {4, "'xyz' is not a pad's GUID (32 hexadecimal digits), ignored"},
         {5, "no pad's name after its GUID, ignored"},

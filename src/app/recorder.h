@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/input_script.h"
 #include "app/line_file.h"
 #include "app/run_digest.h"
 #include "platform/keyboard.h"
@@ -22,8 +23,10 @@ public:
     // The game stood this long at read `read`, waiting for its key.
     void wait(long read, int64_t millis);
     // The screen and the game state just before read `read`, or where the
-    // run ended when `read` is the END's.
+    // run ended when `read` is the END's, and the lines written before it.
     void check(long read, const RunDigest& digest);
+    // The key and WAIT lines written so far, as a check holds them.
+    const ScriptLinesHash& lines() const { return lines_; }
     // The run stopped just before read `endRead`, or would have gone on
     // with it, or stopped `afterNanos` of game time after the read before it
     // began: writes the END line and closes the file. True when every line
@@ -33,10 +36,13 @@ public:
     // The lines as wait(), check() and finish() write them, without their
     // newline: the page also offers a run it is still playing.
     static std::string waitLine(long read, int64_t millis);
-    static std::string checkLine(long read, const RunDigest& digest);
+    static std::string checkLine(long read, const RunDigest& digest, const ScriptLinesHash& lines);
     static std::string endLine(long endRead, std::optional<int64_t> afterNanos);
 
 private:
+    void writeCovered(const std::string& line);
+
     LineFile file_;
+    ScriptLinesHash lines_;
     long unnamed_ = 0;  // keystrokes a script cannot hold
 };

@@ -96,8 +96,9 @@ private:
     // The wait standing until `now` (real time), in whole milliseconds, if
     // it is one to note.
     std::optional<int64_t> waitedMillis(int64_t now) const;
-    // The check line an END at this read needs; none when the last one noted is it.
-    std::optional<RunDigest> endCheck(long endRead) const;
+    // The check line an END at this read after these lines needs; none when
+    // the last one noted is it.
+    std::optional<RunDigest> endCheck(long endRead, const ScriptLinesHash& lines) const;
 
     void openOutputs();
     [[noreturn]] static void endForOutputs();
@@ -142,6 +143,7 @@ private:
     long lastNotedRead_ = 0;
     int64_t lastNotedAt_ = 0;  // game time, microseconds
     RunDigest lastNoted_;
+    uint64_t lastNotedLines_ = 0;
 
     size_t nextCheck_ = 0;
     const ScriptCheck* finalCheck_ = nullptr;  // the one at the END's read, compared as the run ends

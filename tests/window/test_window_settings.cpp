@@ -5,7 +5,6 @@
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its headers.
 #include <X11/extensions/Xfixes.h>
 #include <png.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
