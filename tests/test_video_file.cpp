@@ -21,6 +21,7 @@
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/video/video_encoder.h"
+#include "platform/host/video/video_format.h"
 #include "platform/host/video/video_host.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -317,6 +318,42 @@ TEST_F(VideoOptionTest, AVideoThatCannotBeMadeIsRefusedBeforeTheRun) {
         EXPECT_EQ(fileText(path("old.webm")), "old");
         EXPECT_EQ(fileText(path("in.gif")), "1 END\n");
     }
+}
+
+// A picture larger than the codec's highest level takes is refused before
+// the run, with the largest --scale that fits; a GIF takes any.
+TEST_F(VideoOptionTest, APictureLargerThanTheCodecTakesIsRefusedWithTheLargestScaleThatFits) {
+    write("short.keys", kShortRun);
+    const struct {
+        const char* name;
+        std::vector<std::string> look;
+        const char* message;
+    } cases[] = {
+        {"a.webm",
+         {"--scale", "16"},
+         "--video: pictures of 10240 x 7680 (--scale 16) are larger than VP9 takes; --scale 10 is the largest that "
+         "fits"},
+        {"a.mp4",
+         {"--scale", "11"},
+         "--video: pictures of 7040 x 5280 (--scale 11) are larger than H.264 takes; --scale 10 is the largest that "
+         "fits"},
+        {"a.mp4",
+         {"--scale", "16", "--square-pixels"},
+         "--video: pictures of 10240 x 5600 (--scale 16) are larger than H.264 takes; --scale 12 is the largest that "
+         "fits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--keys", path("short.keys"), "--video", path(c.name)};
+        args.insert(args.end(), c.look.begin(), c.look.end());
+        const Outcome o = kelvora(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, std::string("kelvora: ") + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(path(c.name)));
+    }
+    EXPECT_TRUE(frameFits(VideoFormat::gif, 10240, 7680));
+    EXPECT_TRUE(frameFits(VideoFormat::mp4, 6400, 4800));
+    EXPECT_TRUE(frameFits(VideoFormat::webm, 7680, 4200));
 }
 
 // A device that takes no byte, under a name that says the format.

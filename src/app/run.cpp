@@ -6,6 +6,8 @@
 
 #include "app/usage_error.h"
 #include "app/video_run.h"
+#include "platform/host/scaler.h"
+#include "platform/host/video/video_format.h"
 #include "platform/platform.h"
 #include "platform/process_end.h"
 #include "shell/game_loop.h"
@@ -36,7 +38,29 @@ void refuseCollisions(const Options& options) {
     }
 }
 
+// A picture larger than its codec takes would fail only once the run had
+// taken the memory for it: refused first, with the largest scale that fits.
+void refuseOversizedVideo(VideoFormat format, const WindowOptions& window) {
+    const auto [width, height] = videoFrameSize(window);
+    if (frameFits(format, width, height)) return;
+    WindowOptions smaller = window;
+    int fits = window.scale;
+    do {
+        smaller.scale = --fits;
+    } while (fits > 1 && !frameFits(format, videoFrameSize(smaller).first, videoFrameSize(smaller).second));
+    const FrameLimit limit = frameLimitFor(format);
+    throw UsageError("--video: pictures of " + std::to_string(width) + " x " + std::to_string(height) + " (--scale " +
+                     std::to_string(window.scale) + ") are larger than " + limit.codec + " takes; --scale " +
+                     std::to_string(fits) + " is the largest that fits");
+}
+
 }  // namespace
+
+std::pair<int, int> videoFrameSize(const WindowOptions& window) {
+    const Proportion p = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    const int times = window.scale ? window.scale : 1;
+    return {p.width * times, p.height * times};
+}
 
 RunPlan prepareRun(const Options& options) {
     RunPlan plan;
@@ -55,6 +79,7 @@ RunPlan prepareRun(const Options& options) {
     if (options.videoPath) {
         const std::optional<VideoFormat> format = videoFormatFor(*options.videoPath);
         if (!format) throw fileError(*options.videoPath, "--video makes .webm, .mp4 or .gif files, as the name ends");
+        refuseOversizedVideo(*format, options.window);
         plan.video = VideoTarget{*format, checkOutput(*options.videoPath)};
     }
     if (options.tracePath) plan.trace = checkOutput(*options.tracePath);

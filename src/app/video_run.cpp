@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "app/messages.h"
 #include "app/output_file.h"
@@ -29,11 +30,9 @@ int64_t wallMicros() {
 }
 
 VideoLook lookFor(const WindowOptions& window, VideoFormat format) {
-    const int times = window.scale ? window.scale : 1;
     VideoLook look;
     look.proportion = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
-    look.width = look.proportion.width * times;
-    look.height = look.proportion.height * times;
+    std::tie(look.width, look.height) = videoFrameSize(window);
     look.mode = window.integerScaling ? ScaleMode::integer : ScaleMode::smooth;
     look.indexed = format == VideoFormat::gif;
     look.framePeriodMicros = framePeriodFor(format);

@@ -36,3 +36,30 @@ inline std::optional<VideoFormat> videoFormatFor(std::string_view path) {
 inline int64_t framePeriodFor(VideoFormat format) {
     return format == VideoFormat::gif ? 20'000 : FrameSchedule::kSixtyHertzMicros;
 }
+
+// The largest picture each format's codec takes: VP9's and H.264's highest
+// levels (6.2) hold 35,651,584 pixels a picture, H.264 counting them in
+// blocks of 16 x 16, VP9 16,384 and H.264 16,880 a side; a GIF's sides
+// are 16-bit numbers.
+struct FrameLimit {
+    const char* codec;
+    int64_t pixels;
+    int side;
+    int block;  // the pixels are counted in blocks of this side
+};
+inline FrameLimit frameLimitFor(VideoFormat format) {
+    switch (format) {
+        case VideoFormat::webm:
+            return {"VP9", 35'651'584, 16'384, 1};
+        case VideoFormat::mp4:
+            return {"H.264", 35'651'584, 16'880, 16};
+        case VideoFormat::gif:
+            break;
+    }
+    return {"GIF", int64_t{65'535} * 65'535, 65'535, 1};
+}
+inline bool frameFits(VideoFormat format, int width, int height) {
+    const FrameLimit l = frameLimitFor(format);
+    const auto blocks = [&](int side) { return int64_t{(side + l.block - 1) / l.block} * l.block; };
+    return width <= l.side && height <= l.side && blocks(width) * blocks(height) <= l.pixels;
+}
