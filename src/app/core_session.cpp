@@ -4,10 +4,10 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <type_traits>
 
 #include "app/libretro_state.h"
+#include "app/output_file.h"
 #include "app/recorder.h"
 #include "app/usage_error.h"
 #include "platform/controls_context.h"
@@ -369,7 +369,7 @@ void CoreSession::writeRecording() {
         path.append("/kelvora-").append(stamp);
         if (n > 1) path.append("-").append(std::to_string(n));
         path.append(".keys");
-        if (!std::ifstream(path)) break;
+        if (!nameTaken(path)) break;
     }
     try {
         Recorder recorder(checkOutput(path));

@@ -122,6 +122,11 @@ bool sameFile(const std::string& a, const std::string& b) {
     return x->device == y->device && x->inode == y->inode && x->name == y->name;
 }
 
+bool nameTaken(const std::string& path) {
+    struct stat s {};
+    return lstat(path.c_str(), &s) == 0;
+}
+
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!temporary_.empty()) unlink(temporary_.c_str());

@@ -41,6 +41,11 @@ OutputTarget checkOutput(const std::string& path);
 // writers and never collide.
 bool sameFile(const std::string& a, const std::string& b);
 
+// Whether anything at all has this name: a file, a folder, a FIFO, a link
+// (to nothing too). Looked at, never opened: a FIFO is not waited on. A
+// name that cannot be looked at is not taken: writing it says why.
+bool nameTaken(const std::string& path);
+
 class OutputFile {
 public:
     explicit OutputFile(OutputTarget target) : target_(std::move(target)) {}
