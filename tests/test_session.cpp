@@ -447,6 +447,13 @@ std::string times(int n, const std::string& line) {
 const std::string kRecordingHeader = "# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE\n";
 
 // A recording but its check lines, which hash what the screen showed.
+// A check line without its hash of the lines before it, which covers the
+// WAIT lines a comparison leaves out.
+std::string withoutLinesHash(const std::string& line) {
+    static const std::regex check(R"(^(\d+ CHECK [0-9a-f]{16} [0-9a-f]{16}) [0-9a-f]{16}$)");
+    return std::regex_replace(line, check, "$1");
+}
+
 // A recording's lines but the WAITs of less than a tenth of a second: a
 // wait is timed by the real clock, and a test host that never waits may
 // still come out of one with a millisecond or two on a loaded machine.
@@ -458,7 +465,7 @@ std::string withoutShortWaits(const std::string& recording) {
         char word[8] = {};
         const bool shortWait = std::sscanf(line.c_str(), "%ld %7s %ld", &read, word, &millis) == 3 &&
                                std::string(word) == "WAIT" && millis < 100;
-        if (!shortWait) kept += line + "\n";
+        if (!shortWait) kept += withoutLinesHash(line) + "\n";
     }
     return kept;
 }
@@ -803,7 +810,7 @@ TEST_F(SessionTest, ARunStoppedAnywhereReplaysToItsEndScreenAndTrace) {
     const auto noWaits = [](const std::vector<std::string>& lines) {
         std::vector<std::string> kept;
         for (const std::string& l : lines)
-            if (l.find(" WAIT ") == std::string::npos) kept.push_back(l);
+            if (l.find(" WAIT ") == std::string::npos) kept.push_back(withoutLinesHash(l));
         return kept;
     };
     for (const StopPoint& point : stopPoints()) {

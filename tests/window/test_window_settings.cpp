@@ -87,6 +87,24 @@ TEST(WindowSize, AScaleLargerThanTheDesktopOpensAtTheLargestThatFitsAndSaysSo) {
     EXPECT_NE(said.find("opens at --scale 1"), std::string::npos) << said;
 }
 
+// The same from the settings file: the message names the file's line, not an option never given.
+TEST(WindowSize, AScaleFromTheSettingsFileLargerThanTheDesktopIsSaidAsTheFileSaysIt) {
+    const std::string conf = testHome().path() + "/.config/kelvora/kelvora.conf";
+    writeFile(conf, "scale = 16\n");
+    ErrorPipe err;
+    GameWindow w({}, err.writer(), false, "1024x768x24");
+    err.gameHasIt();
+    ASSERT_EQ(w.problem(), "");
+    EXPECT_TRUE(endedWithStatus0(w.close()));
+    const std::string said = err.text();
+    EXPECT_NE(said.find("kelvora: " + conf +
+                        ": scale = 16 (10240 x 7680) is larger than the desktop (1024 x 768); the window opens at "
+                        "scale 1\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("--scale"), std::string::npos) << said;
+}
+
 // The pointer as the X server shows it where it is: hidden means a cursor
 // with nothing opaque in it.
 bool pointerHidden(Display* d) {

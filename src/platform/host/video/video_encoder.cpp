@@ -70,6 +70,7 @@ struct VideoEncoder::Parts {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     bool headerWritten = false;
+    bool trailerWritten = false;
     int64_t lastPts = -1;
     // A packet goes to the container once its frame's length is known: when
     // the next frame comes, or the end.
@@ -77,6 +78,10 @@ struct VideoEncoder::Parts {
     std::deque<AVPacket*> held;
 
     ~Parts() {
+        // A video given up after a write error: the muxers free what they
+        // hold (the GIF's its last picture) only as they finish. What it
+        // writes goes into a file that is thrown away.
+        if (headerWritten && !trailerWritten) av_write_trailer(format);
         for (AVPacket* p : held) av_packet_free(&p);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -276,6 +281,7 @@ void VideoEncoder::end(int64_t micros) {
         if (p.recipe->timeUnitsPerSecond == 100) av_opt_set_int(p.format->priv_data, "final_delay", last, 0);
     }
     p.encode(nullptr);
+    p.trailerWritten = true;
     const int error = av_write_trailer(p.format);
     if (error < 0) p.fail("cannot finish the video", error);
     avio_flush(p.format->pb);
