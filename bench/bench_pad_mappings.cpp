@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/pad_mappings.h"
+#include "hosts/common/pad_mappings.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pad_mappings.h"
-#include "platform/host/sdl/settings.h"
-#include "platform/host/sdl/start_file.h"
+#include "hosts/common/pad_mappings.h"
+#include "hosts/sdl/settings.h"
+#include "hosts/sdl/start_file.h"
 #include "support/temp_dir.h"
 
 namespace {
