@@ -47,12 +47,12 @@ FrameInput inputOf(long frame) {
     x ^= x >> 31;
     x *= 0xBF58476D1CE4E5B9u;
     x ^= x >> 29;
-    static const KeyEvent kKeys[] = {key(RETROK_LEFT),      key(RETROK_RIGHT),     key(RETROK_UP), key(RETROK_DOWN),
-                                     key(RETROK_1, '1'),    key(RETROK_4, '4'),    key(RETROK_7, '7'),
-                                     key(RETROK_y, 'y'),    key(RETROK_SPACE, ' ')};
+    static const KeyEvent kKeys[] = {key(RETROK_LEFT),   key(RETROK_RIGHT),  key(RETROK_UP),
+                                     key(RETROK_DOWN),   key(RETROK_1, '1'), key(RETROK_4, '4'),
+                                     key(RETROK_7, '7'), key(RETROK_y, 'y'), key(RETROK_SPACE, ' ')};
     static const unsigned kButtons[] = {RETRO_DEVICE_ID_JOYPAD_LEFT, RETRO_DEVICE_ID_JOYPAD_RIGHT,
-                                        RETRO_DEVICE_ID_JOYPAD_UP, RETRO_DEVICE_ID_JOYPAD_DOWN,
-                                        RETRO_DEVICE_ID_JOYPAD_B, RETRO_DEVICE_ID_JOYPAD_Y};
+                                        RETRO_DEVICE_ID_JOYPAD_UP,   RETRO_DEVICE_ID_JOYPAD_DOWN,
+                                        RETRO_DEVICE_ID_JOYPAD_B,    RETRO_DEVICE_ID_JOYPAD_Y};
     constexpr size_t kKeyCount = std::size(kKeys), kButtonCount = std::size(kButtons);
     const size_t pick = x % (kKeyCount + kButtonCount);
     if (pick < kKeyCount) {
@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
         if (long(rewindStates.size()) != rewindCount) fail("the run ended before the frames to rewind");
         std::fprintf(out, "rewind\n");
         for (long i = rewindCount; i-- > 0;) {
-            if (!fe.restore(rewindStates[i])) fail("the core refused its own state of frame " + std::to_string(rewindFrom + i));
+            if (!fe.restore(rewindStates[i]))
+                fail("the core refused its own state of frame " + std::to_string(rewindFrom + i));
             const long next = rewindFrom + i + 1;
             const FrameInput in = inputOf(next);
             fe.frame(in.pad, in.keys);
