@@ -9,11 +9,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "retroarch_folders: $*"; exit 1; }
 
-# apt's download runs as its own user, which must be able to write there.
-chmod 777 "$work"
-(cd "$work" && apt-get download -q "retroarch:$arch" >"$work/download.log" 2>&1) ||
+# As root, apt downloads as a user of its own, which must be able to write there.
+mkdir "$work/deb"
+[[ $(id -u) -ne 0 ]] || chown _apt "$work/deb"
+(cd "$work/deb" && apt-get download -q "retroarch:$arch" >"$work/download.log" 2>&1) ||
   fail "cannot fetch Debian's retroarch:$arch: $(cat "$work/download.log")"
-dpkg-deb --fsys-tarfile "$work"/retroarch_*.deb | tar -xO ./etc/retroarch.cfg >"$work/retroarch.cfg"
+dpkg-deb --fsys-tarfile "$work"/deb/retroarch_*.deb | tar -xO ./etc/retroarch.cfg >"$work/retroarch.cfg"
 setting() { sed -n "s|^$1 = \"\\(.*\\)\"\$|\\1|p" "$work/retroarch.cfg"; }
 cores=$(setting libretro_directory) infos=$(setting libretro_info_path)
 [[ -n $cores && -n $infos ]] || fail "retroarch.cfg names no folder of cores or of info files"
