@@ -11,7 +11,7 @@
 #include "scene/figures.h"
 #include "scene/geometry.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "shell/game_loop.h"
 #include "shell/video.h"

@@ -26,7 +26,7 @@
 #include "programs/session/input_script.h"
 #include "programs/session/run.h"
 #include "programs/session/usage_error.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 #include "services/process_end.h"
 
 namespace {

@@ -30,12 +30,12 @@
 #include "hosts/sdl/settings.h"
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/x11_errors.h"
+#include "services/clock_state.h"
 #include "services/graphics.h"
 #include "services/host.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int64_t framePeriod(SDL_Window* window) {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24 &&
         mode.refresh_rate <= 500)
         return 1000000 / mode.refresh_rate;
-    return 16667;
+    return FrameSchedule::kSixtyHertzMicros;
 }
 
 class SdlHost : public Host {

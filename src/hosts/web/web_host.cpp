@@ -8,7 +8,7 @@
 #include "hosts/common/palette_rows.h"
 #include "hosts/web/canvas_palette.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "services/screen.h"
 

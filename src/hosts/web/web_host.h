@@ -14,8 +14,8 @@
 #include "hosts/common/pacer.h"
 #include "hosts/common/screen_changes.h"
 #include "hosts/web/web_key_map.h"
+#include "services/clock_state.h"
 #include "services/host.h"
-#include "services/virtual_clock.h"
 
 // The page's real time in microseconds (performance.now): what the host
 // paces by and what its touch and pad controls are timed by.

@@ -13,7 +13,7 @@
 #include "programs/session/messages.h"
 #include "programs/session/output_file.h"
 #include "programs/session/run.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 
 const bool kVideosBuilt = true;
