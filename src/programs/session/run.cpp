@@ -54,7 +54,8 @@ RunPlan prepareRun(const Options& options) {
     refuseCollisions(options);
     if (options.videoPath) {
         const std::optional<VideoFormat> format = videoFormatFor(*options.videoPath);
-        if (!format) throw fileError(*options.videoPath, "--video makes .webm, .mp4 or .gif files, as the name ends");
+        if (!format)
+            throw fileError(*options.videoPath, "--video makes " + videoEndings() + " files, as the name ends");
         plan.video = VideoTarget{*format, checkOutput(*options.videoPath)};
     }
     if (options.tracePath) plan.trace = checkOutput(*options.tracePath);

@@ -35,8 +35,8 @@ VideoLook lookFor(const WindowOptions& window, VideoFormat format) {
     look.width = look.proportion.width * times;
     look.height = look.proportion.height * times;
     look.mode = window.integerScaling ? ScaleMode::integer : ScaleMode::smooth;
-    look.indexed = format == VideoFormat::gif;
-    look.framePeriodMicros = framePeriodFor(format);
+    look.indexed = videoFormatRow(format).indexed;
+    look.framePeriodMicros = videoFormatRow(format).framePeriodMicros;
     return look;
 }
 
