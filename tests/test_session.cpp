@@ -26,8 +26,8 @@
 
 #include "hosts/common/signals.h"
 #include "hosts/headless/headless_host.h"
+#include "programs/desktop/run.h"
 #include "programs/session/key_names.h"
-#include "programs/session/run.h"
 #include "programs/session/trace.h"
 #include "programs/session/usage_error.h"
 #include "services/clock_state.h"

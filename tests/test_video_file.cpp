@@ -15,7 +15,7 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/video/video_encoder.h"
 #include "hosts/video/video_host.h"
-#include "programs/session/run.h"
+#include "programs/desktop/run.h"
 #include "services/clock.h"
 #include "services/clock_state.h"
 #include "services/graphics.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hosts/video/video_format.h"
-#include "programs/session/command_line.h"
+#include "programs/desktop/command_line.h"
 
 namespace {
 

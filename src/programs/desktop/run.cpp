@@ -1,14 +1,9 @@
-#include "programs/session/run.h"
+#include "programs/desktop/run.h"
 
 #include <cstdio>
-#include <exception>
-#include <new>
 
+#include "programs/desktop/video_run.h"
 #include "programs/session/usage_error.h"
-#include "programs/session/video_run.h"
-#include "services/platform.h"
-#include "services/process_end.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -64,26 +59,4 @@ RunPlan prepareRun(const Options& options) {
         plan.screenshots.push_back({r.beforeRead, checkOutput(r.path)});
     if (options.stats) plan.stats.emplace();
     return plan;
-}
-
-int runGame(Host& real, RunPlan& plan) {
-    SessionHost session(real, plan);
-    startPlatform(session);
-    session.begin();
-    int status = 0;
-    try {
-        mainRoutine();
-    } catch (const ProcessEnd& end) {
-        status = end.status;
-    } catch (const std::bad_alloc&) {
-        warn("out of memory");
-        status = 1;
-    } catch (const std::exception& e) {
-        warn(e.what());
-        status = 1;
-    } catch (...) {
-        warn("the run ended on an error it cannot name");
-        status = 1;
-    }
-    return session.finish(status);
 }

@@ -1,4 +1,4 @@
-#include "programs/session/command_line.h"
+#include "programs/desktop/command_line.h"
 
 #include <algorithm>
 #include <charconv>

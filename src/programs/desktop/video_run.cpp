@@ -1,4 +1,4 @@
-#include "programs/session/video_run.h"
+#include "programs/desktop/video_run.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 
 #include "hosts/video/video_encoder.h"
 #include "hosts/video/video_host.h"
+#include "programs/desktop/run.h"
 #include "programs/session/messages.h"
 #include "programs/session/output_file.h"
-#include "programs/session/run.h"
 #include "services/keyboard_state.h"
 #include "services/process_end.h"
 
