@@ -1,4 +1,5 @@
 // The program's main routine, the set-up of each game and the tick.
+// Called by the libretro core, the session, the benchmarks and the tests.
 #pragma once
 
 void mainRoutine();  // video check, title, then one game after another

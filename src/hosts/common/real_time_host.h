@@ -7,6 +7,7 @@
 // events and its presenting. The SDL window host and the page's host derive
 // from it; the video's and the libretro core's hosts keep the game's own time
 // and do not.
+// Called by the window host, the page's host and the tests.
 #pragma once
 
 #include <cstdint>

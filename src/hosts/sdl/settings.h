@@ -2,6 +2,7 @@
 // (~/.config without it). The window host reads it as it is made and
 // rewrites it when F11 or a resize changes what it remembers. Nothing here
 // ever stops the game from starting: a fault is reported on stderr and left.
+// Used within the window host.
 #pragma once
 
 #include <string>

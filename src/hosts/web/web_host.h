@@ -3,6 +3,7 @@
 // browser back its thread until the deadline (Emscripten's Asyncify keeps
 // the game's blocking loops as they are). The page itself (web/) supplies
 // the canvas, the events and the timers.
+// Called by the rest of the page's host and the page's program.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The process's options. None of them changes the game: they choose the
 // host and what is fed to it and taken from it.
+// Used within the desktop program, and by the tests.
 #pragma once
 
 #include <optional>

@@ -22,6 +22,7 @@
 //
 // Read numbers start at 1 and never go backwards. END ends the script:
 // only comments and blank lines may follow it.
+// Called by the rest of the session, the page's program and the tests.
 #pragma once
 
 #include <cstddef>
