@@ -8,7 +8,7 @@
 #include "services/keyboard_state.h"
 #include "services/random.h"
 #include "services/random_state.h"
-#include "shell/video.h"
+#include "shell/display_check.h"
 #include "support/game_fixture.h"
 #include "support/typing_host.h"
 

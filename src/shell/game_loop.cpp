@@ -9,7 +9,7 @@
 #include "services/clock.h"
 #include "services/controls_state.h"
 #include "services/tick_watch.h"
-#include "shell/video.h"
+#include "shell/display_check.h"
 #include "state/game_state.h"
 
 namespace {
