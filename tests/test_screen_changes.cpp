@@ -6,8 +6,8 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/host/screen_changes.h"
-#include "platform/screen.h"
+#include "hosts/common/screen_changes.h"
+#include "services/screen.h"
 
 // GoogleTest's words for a span, beside the type it prints.
 void PrintTo(const RowSpan& s, std::ostream* out) {

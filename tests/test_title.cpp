@@ -2,13 +2,13 @@
 // keys that end it.
 #include <map>
 
-#include "platform/graphics.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/random.h"
-#include "platform/random_state.h"
 #include "player/player.h"
 #include "screens/title_and_instructions.h"
-#include "shell/video.h"
+#include "services/graphics.h"
+#include "services/keyboard_state.h"
+#include "services/random.h"
+#include "services/random_state.h"
+#include "shell/display_check.h"
 #include "support/game_fixture.h"
 #include "support/typing_host.h"
 

@@ -1,9 +1,11 @@
 // The playfield: the building, the cars at their start floors and the gems.
+// Called by the game loop, the player, the screens, the build's tools, the
+// benchmarks and the tests.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "services/screen.h"
 
 void clearScreen();  // every pixel black, and black the colour
 void drawBuilding();

@@ -3,13 +3,13 @@
 #include "elevators/call_table.h"
 #include "elevators/dispatcher.h"
 #include "guard/guard.h"
-#include "platform/clock.h"
-#include "platform/controls_context.h"
-#include "platform/tick_watch.h"
 #include "player/player.h"
 #include "scene/building.h"
 #include "screens/title_and_instructions.h"
-#include "shell/video.h"
+#include "services/clock.h"
+#include "services/controls_state.h"
+#include "services/tick_watch.h"
+#include "shell/display_check.h"
 #include "state/game_state.h"
 
 namespace {

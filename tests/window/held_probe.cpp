@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/run.h"
-#include "app/usage_error.h"
-#include "platform/host/sdl/sdl_host.h"
-#include "platform/host/signals.h"
-#include "platform/keyboard_buffer.h"
+#include "hosts/common/signals.h"
+#include "hosts/sdl/sdl_host.h"
+#include "programs/desktop/command_line.h"
+#include "programs/desktop/run.h"
+#include "programs/session/usage_error.h"
+#include "services/keyboard_state.h"
 
 namespace {
 

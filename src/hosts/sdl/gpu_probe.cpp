@@ -1,0 +1,132 @@
+#include "hosts/sdl/gpu_probe.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// A driver that takes longer than this to start is no driver to draw with.
+constexpr int kProbeMillis = 5000;
+
+// The child only asks; whatever X says back, it leaves quietly, never
+// through Xlib's own handler, which would end it with exit() and run the
+// parent's exit-time code in the copy.
+int leaveOnXError(Display*, XErrorEvent*) { _exit(0); }
+int leaveOnXConnectionLoss(Display*) { _exit(0); }
+
+[[noreturn]] void answerAndExit(int out) {
+    XSetErrorHandler(leaveOnXError);
+    XSetIOErrorHandler(leaveOnXConnectionLoss);
+    std::string name;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN))
+            if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED))
+                name = rendererName(renderer);
+    const char* p = name.data();
+    for (size_t left = name.size(); left > 0;) {
+        const ssize_t n = write(out, p, left);
+        if (n <= 0) break;
+        p += n;
+        left -= size_t(n);
+    }
+    // Straight out: the child shares the parent's buffered output and files.
+    _exit(0);
+}
+
+}  // namespace
+
+std::string rendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "";
+    const std::string driver = info.name;
+    if (driver.rfind("opengl", 0) != 0) return driver;  // not OpenGL: the driver's own name
+    using GetString = const unsigned char*(SDLCALL*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : driver;
+}
+
+bool drawsInSoftware(const std::string& name) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
+        if (SDL_strcasestr(name.c_str(), software)) return true;
+    return false;
+}
+
+namespace {
+
+class ChildProbe : public GpuProbe {
+public:
+    ChildProbe() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(ends[0]);
+            answerAndExit(ends[1]);
+        }
+        close(ends[1]);
+        if (child_ < 0) {
+            close(ends[0]);
+            return;
+        }
+        from_ = ends[0];
+        fcntl(from_, F_SETFL, fcntl(from_, F_GETFL) | O_NONBLOCK);
+        clock_gettime(CLOCK_MONOTONIC, &startedAt_);
+    }
+    ~ChildProbe() override { finish(true); }
+    ChildProbe(const ChildProbe&) = delete;
+    ChildProbe& operator=(const ChildProbe&) = delete;
+
+    std::optional<std::string> answer() override {
+        if (from_ < 0) return name_;
+        char chunk[256];
+        for (;;) {
+            const ssize_t n = read(from_, chunk, sizeof chunk);
+            if (n > 0) {
+                name_.append(chunk, size_t(n));
+                continue;
+            }
+            if (n == 0) break;  // the whole answer
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) break;
+            if (millisSinceStart() < kProbeMillis) return std::nullopt;
+            name_.clear();  // hung: treated as no accelerated renderer
+            finish(true);
+            return name_;
+        }
+        finish(false);
+        return name_;
+    }
+
+private:
+    long millisSinceStart() const {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return (now.tv_sec - startedAt_.tv_sec) * 1000 + (now.tv_nsec - startedAt_.tv_nsec) / 1'000'000;
+    }
+    void finish(bool kill) {
+        if (from_ >= 0) close(from_);
+        from_ = -1;
+        if (child_ <= 0) return;
+        if (kill) ::kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
+
+    pid_t child_ = -1;
+    int from_ = -1;
+    timespec startedAt_{};
+    std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<GpuProbe> startGpuProbe() { return std::make_unique<ChildProbe>(); }

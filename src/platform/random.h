@@ -1,7 +1,0 @@
-// The runtime library's generator: never seeded, so a run's numbers depend
-// only on how many were drawn before.
-#pragma once
-
-#include <cstdint>
-
-int16_t randomNumber();  // 0 .. 32767

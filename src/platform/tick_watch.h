@@ -1,5 +1,0 @@
-// A window for the tools that watch a run (the trace): the game loop says
-// when a tick has ended. It changes nothing in the game.
-#pragma once
-
-void reportTickEnded(int gameNumber, int tickNumber);

@@ -1,4 +1,0 @@
-// The display check at the program's start.
-#pragma once
-
-void checkVideo();
