@@ -44,9 +44,8 @@ namespace {
 // this: a signal is noticed within a tenth of a second.
 constexpr int64_t kLongestWaitMs = 100;
 // The title's glow reads the keyboard for every cell it draws; the window's
-// events are fetched at most this often all the same, a quarter of a 60 Hz
-// frame: each fetch asks the X server a score of times.
-constexpr int64_t kEventPumpMicros = 4000;
+// events are fetched at most this often all the same.
+constexpr int64_t kEventPumpMicros = 1000;
 // The window's first size is a whole multiple of the picture's that takes no
 // more than this part of the desktop.
 constexpr double kDesktopShare = 0.95;  // a 1080-line desktop gets 1280 x 960
