@@ -68,7 +68,7 @@ describe('what a player keeps from the page', () => {
       await page.waitForFunction(() => Module.page.idle);
       const standing = await pageDigest(page);
       const sofar = await downloaded(page, () => page.click('#save-recording'));
-      assert.match(sofar.name, /^kelvora-\d{8}-\d{6}\.keys$/);
+      assert.match(sofar.name, /^kelvora-\d{8}-\d{6}-[0-9a-f]{8}\.keys$/);
       assert.deepEqual(onTheHeadlessHost(sofar.file), { status: 0, digest: standing });
 
       // Played on to the farewell: the whole game.
@@ -90,9 +90,12 @@ describe('what a player keeps from the page', () => {
 
       // Kept: after a reload the list offers it, and it replays to the same end.
       await page.reload();
-      const kept = await page.locator('#kept option').allTextContents();
-      assert.ok(kept.includes(whole.name), `the list holds ${whole.name}: ${kept}`);
-      await page.selectOption('#kept', { label: whole.name });
+      // Named in the list by when it started, in words.
+      const kept = await page.locator('#kept option').evaluateAll((options) => options.map((o) => [o.title, o.text]));
+      const entry = kept.find(([name]) => name === whole.name);
+      assert.ok(entry, `the list holds ${whole.name}: ${kept}`);
+      assert.match(entry[1], /^The game of .*\d+:\d\d:\d\d/);
+      await page.selectOption('#kept', { label: entry[1] });
       await page.waitForURL(/\?picked/);
       const replay = await waitForEnd(page);
       assert.deepEqual(replay.result, { status: 0, replayed: true, problem: '' });

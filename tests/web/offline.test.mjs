@@ -21,7 +21,7 @@ describe('the page installed and offline', () => {
     assert.equal(manifest.name, 'KELVORA');
     assert.ok(manifest.short_name && manifest.short_name.length <= 12, 'a short name that fits under an icon');
     assert.equal(manifest.display, 'standalone');
-    assert.equal(manifest.orientation, 'landscape');
+    assert.equal(manifest.orientation, 'any');
     assert.equal(new URL(manifest.start_url, href).href, suite.server.url);
     assert.match(manifest.background_color, /^#[0-9a-f]{6}$/);
     const sizes = manifest.icons.map((icon) => icon.sizes);
@@ -52,9 +52,10 @@ describe('the page installed and offline', () => {
       await page.waitForFunction(() => navigator.serviceWorker.controller);
       await waitForState(page, (state) => state.read >= 1);
       const unkept = await page.evaluate(async () => {
-        const kept = new Set((await (await caches.open('kelvora')).keys()).map((r) => r.url));
+        const store = (await caches.keys()).find((name) => name.startsWith('kelvora-'));
+        const kept = new Set((await (await caches.open(store)).keys()).map((r) => r.url));
         return performance.getEntriesByType('resource').map((e) => e.name)
-          .filter((url) => url.startsWith(location.origin) && !kept.has(url.split('?')[0]));
+          .filter((url) => url.startsWith(location.origin) && !kept.has(url));
       });
       assert.deepEqual(unkept, [], 'every file the page fetched is kept');
 
