@@ -45,7 +45,9 @@
     list.replaceChildren(new Option(entries.length ? 'Replay a kept game' : 'No kept games', ''),
       ...entries.map((e, i) => {
         const when = new Date(e.started);
-        const option = new Option(Number.isNaN(when.getTime()) ? e.name : `The game of ${inWords(when)}`, String(i));
+        const tag = /-([0-9a-f]{8})\.keys$/.exec(e.name)?.[1];
+        const words = Number.isNaN(when.getTime()) ? e.name : `The game of ${inWords(when)}${tag ? ` (${tag})` : ''}`;
+        const option = new Option(words, String(i));
         option.title = e.name;
         return option;
       }));

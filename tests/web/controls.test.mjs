@@ -303,6 +303,33 @@ describe('the page without a keyboard', () => {
     await page.close();
   });
 
+  test('a keyboard\'s key while a finger holds ▶ lets go of it: no more RIGHT after the touch controls go', async () => {
+    const context = await suite.browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    await page.goto(`${suite.server.url}?touch`);
+    await page.waitForFunction(() => window.Module?.calledRun);
+    await tapUntilPlaying(page, touchHands(page));
+    const box = await page.locator('.touch-button.right').boundingBox();
+    const touch = await context.newCDPSession(page);
+    const rights = () => page.evaluate(() => (Module.UTF8ToString(Module._kelvora_recording()).match(/^\d+ RIGHT$/gm) ?? []).length);
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart',
+      touchPoints: [{ x: box.x + box.width / 2, y: box.y + box.height / 2, id: 1 }] });
+    // Held: the game gets RIGHT again and again, as a held key repeats.
+    await page.waitForFunction(() => (Module.UTF8ToString(Module._kelvora_recording()).match(/^\d+ RIGHT$/gm) ?? []).length >= 3,
+      null, { polling: 20, timeout: 10000 });
+    await page.keyboard.press('Shift');
+    assert.equal(await page.locator('#touch-pad').count(), 0, 'the touch controls are gone');
+    const after = await rights();
+    const { tick } = await gameState(page);
+    await waitForState(page, (s, t) => s.tick >= t + 40, tick, 20000);
+    assert.equal(await rights(), after, 'RIGHT was let go of with the controls');
+    // The finger lifted later sends nothing more either.
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await waitForState(page, (s, t) => s.tick >= t + 60, tick, 20000);
+    assert.equal(await rights(), after);
+    await context.close();
+  });
+
   test('a gamepad alone plays it through the Gamepad API', async () => {
     const page = await suite.browser.newPage({ viewport: { width: 960, height: 760 } });
     const errors = [];
