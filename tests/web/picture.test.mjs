@@ -57,13 +57,20 @@ describe('the page shows every floor line at every size', () => {
       const screen = await readScreen(page);
       for (const size of sizes) {
         await page.setViewportSize(size);
-        const layout = await page.waitForFunction(() => {
+        const layout = await page.waitForFunction((width) => {
           const canvas = document.getElementById('screen');
+          const box = canvas.getBoundingClientRect();
           const layout = KelvoraPage.picture.layout;
-          return canvas.width === Math.round(canvas.getBoundingClientRect().width * devicePixelRatio) &&
-            layout && layout.x + layout.w <= canvas.width && layout;
-        }).then((handle) => handle.jsonValue());
-        await page.evaluate(() => new Promise(requestAnimationFrame));
+          // The canvas placed for this size, filling the stage from its top
+          // left corner, and its picture drawn.
+          const stage = canvas.parentElement.getBoundingClientRect();
+          return innerWidth === width && box.left === 0 && box.top === 0 && box.right <= innerWidth &&
+            box.bottom <= innerHeight && box.right > stage.right - 1 && box.bottom > stage.bottom - 1 &&
+            canvas.width === Math.round(box.width * devicePixelRatio) &&
+            layout && layout.x + layout.w <= canvas.width && layout.y + layout.h <= canvas.height && layout;
+        }, size.width).then((handle) => handle.jsonValue());
+        // Shown: the frame that draws the canvas anew, and the one that presents it.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         const shot = decodePng(await page.screenshot({ scale: 'device' }));
         const name = `${size.width} x ${size.height} at ${deviceScaleFactor}`;
         assert.ok(Math.abs(layout.w / layout.h - 4 / 3) < 0.01, `${name}: the picture is 4:3`);
@@ -243,7 +250,13 @@ describe('the picture on whole device pixels at every ratio', () => {
           // The picture of the canvas as it is now: it fills it across or down.
           const fits = layout && layout.x + layout.w <= canvas.width && layout.y + layout.h <= canvas.height &&
             (layout.w + 2 * layout.x >= canvas.width - 1 || layout.h + 2 * layout.y >= canvas.height - 1);
-          return innerWidth === width && box.right <= innerWidth && box.bottom <= innerHeight &&
+          // Placed in the stage as it is now: within a step of the device
+          // pixels' (8 CSS pixels at most) of its edges.
+          const stage = canvas.parentElement.getBoundingClientRect();
+          const within = box.left >= stage.left && box.left < stage.left + 8 && box.right <= stage.right &&
+            box.right > stage.right - 8 && box.top >= stage.top && box.top < stage.top + 8 &&
+            box.bottom <= stage.bottom && box.bottom > stage.bottom - 8;
+          return innerWidth === width && within &&
             canvas.width === Math.round(box.width * devicePixelRatio) && fits &&
             whole(box.left) && whole(box.top) && whole(box.width) && whole(box.height) &&
             { layout, canvasAt: { x: Math.round(box.left * devicePixelRatio), y: Math.round(box.top * devicePixelRatio) } };
