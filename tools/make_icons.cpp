@@ -121,7 +121,9 @@ bool writePng(const std::filesystem::path& path, const Icon& icon, int width, in
     return std::fclose(file) == 0 && ok;
 }
 
-bool writePng(const std::filesystem::path& path, const Icon& icon, int size) { return writePng(path, icon, size, size); }
+bool writePng(const std::filesystem::path& path, const Icon& icon, int size) {
+    return writePng(path, icon, size, size);
+}
 
 bool writeWindowIcon(const std::filesystem::path& path, const Icon& icon) {
     std::ofstream out(path);

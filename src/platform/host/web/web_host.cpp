@@ -37,6 +37,11 @@ namespace {
 // that a tick of play, four pauses of 10 ms, sleeps once and shows once.
 constexpr int64_t kSlackMicros = 25'000;
 
+// The page shows a picture that keeps changing (the title's glowing
+// letters, the cheer) 30 times a second: as often as the eye follows it, and
+// half the browser's work of 60.
+constexpr int64_t kPictureMicros = 33'000;
+
 }  // namespace
 
 int64_t pageMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
@@ -101,7 +106,14 @@ void WebHost::present() {
 }
 
 void WebHost::sleepUntil(int64_t wakeAt) {
-    present();
+    // A sleep of a moment in a run of them (a loop that only draws) shows
+    // the picture at most every kPictureMicros: what changed meanwhile is
+    // shown together. Every longer sleep shows it at once.
+    const int64_t now = pageMicros();
+    if (wakeAt == Typematic::kNoRepeat || wakeAt - now >= kPictureMicros || now - presentedAt_ >= kPictureMicros) {
+        present();
+        presentedAt_ = now;
+    }
     const int64_t left = wakeAt - pageMicros();
     pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
     lastYield_ = pageMicros();

@@ -85,6 +85,7 @@ private:
     ScreenChanges changes_;
     std::vector<uint32_t> pixels_;  // the canvas's RGBA pixels, row after row
     long pictures_ = 0;
+    int64_t presentedAt_ = 0;  // real time, the last picture shown
     int64_t lastYield_ = 0;
     int64_t pausedMicros_ = 0;          // all the time the tab was hidden
     DrawingBurst burst_{kFrameMicros};  // in virtual time
