@@ -25,13 +25,11 @@
     return e;
   };
 
-  // The vibration on a press, remembered by the page.
+  // The vibration on a press, by the bar's box (shown on a touch screen
+  // only), which the page remembers.
   const bar = document.getElementById('bar');
   const vibrateKey = 'kelvora.vibrate';
-  const vibrateLabel = element('label', { class: 'vibrate' }, bar);
-  const vibrateBox = element('input', { id: 'vibrate', type: 'checkbox' }, vibrateLabel);
-  vibrateLabel.append(' Vibrate');
-  bar.insertBefore(vibrateLabel, document.getElementById('note'));
+  const vibrateBox = document.getElementById('vibrate');
   try {
     vibrateBox.checked = localStorage.getItem(vibrateKey) !== 'off';
   } catch {
@@ -170,6 +168,5 @@
     delete document.body.dataset.asked;
     pad.remove();
     context.remove();
-    vibrateLabel.remove();
   }, { capture: true, once: true });
 })();

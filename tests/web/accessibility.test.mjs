@@ -50,7 +50,12 @@ describe('the page to a screen reader', () => {
     const page = await openPage(context, suite.server.url);
     const cdp = await context.newCDPSession(page);
     await waitForWords(page, cdp, /^KELVORA, the title\. Any key starts the game/);
+    // The line under the title says the keys, and goes with the title.
+    const hint = page.locator('#hint');
+    assert.equal(await hint.isVisible(), true);
+    assert.match(await hint.textContent(), /^Any key starts; the arrow keys walk/);
     await reachBuilding(page);
+    assert.equal(await hint.isVisible(), false, 'no hint in the game');
     await waitForWords(page, cdp, /the game is on/);
     await page.keyboard.press('Pause');
     await waitForWords(page, cdp, /^PAUSED$/);

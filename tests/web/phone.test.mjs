@@ -5,7 +5,9 @@
 // with the touch controls, and ◀ walks the player there; it asks to keep the
 // orientation and the screen awake (the browser's calls stubbed, as headless
 // Chromium has neither) and lets go of both at a pause; the Pause button
-// stands the game still under the PAUSED mark until the next press.
+// stands the game still under the PAUSED mark until the next press; a press
+// vibrates unless the page's remembered box says not; nothing on the page
+// moves as it loads.
 import assert from 'node:assert/strict';
 
 import { describe, gameState, servedSuite, test, waitForState } from './support.mjs';
@@ -21,6 +23,15 @@ export const phones = [
 // them, each call written down in `holds`.
 function stubbedLocks() {
   window.holds = [];
+  navigator.vibrate = (ms) => {
+    holds.push(`vibrate ${ms}`);
+    return true;
+  };
+  // What moved on the page as it loaded.
+  window.shifted = 0;
+  new PerformanceObserver((list) => {
+    for (const shift of list.getEntries()) if (!shift.hadRecentInput) shifted += shift.value;
+  }).observe({ type: 'layout-shift', buffered: true });
   ScreenOrientation.prototype.lock = function lock(type) {
     holds.push(`lock ${type}`);
     return Promise.resolve();
@@ -98,6 +109,25 @@ async function targetsAsAsked(page, asked) {
 describe('the page on a phone', () => {
   const suite = servedSuite();
 
+  test('the vibration box is remembered, and without it a press does not vibrate', async () => {
+    const context = await suite.browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+      hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    await page.addInitScript(stubbedLocks);
+    await page.goto(suite.server.url);
+    assert.equal(await page.isChecked('#vibrate'), true, 'on at first');
+    await tapOn(page, '#vibrate');
+    assert.equal(await page.isChecked('#vibrate'), false);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.asked === 'any', null, { timeout: 30000 });
+    assert.equal(await page.isChecked('#vibrate'), false, 'remembered');
+    const box = await page.locator('#screen').boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => document.body.dataset.screen === 'instructions', null, { timeout: 30000 });
+    assert.deepEqual(await page.evaluate(() => holds.filter((h) => h.startsWith('vibrate'))), []);
+    await context.close();
+  });
+
   for (const phone of phones) {
     test(phone.name, async () => {
       const context = await suite.browser.newContext({
@@ -119,6 +149,9 @@ describe('the page on a phone', () => {
       await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
       await page.waitForFunction(() => document.body.dataset.asked === 'play', null, { timeout: 30000 });
 
+      // Nothing moved as the page's scripts filled it.
+      assert.equal(await page.evaluate(() => shifted), 0, 'no layout shift');
+
       // Thumb-sized targets with room between, in play and at each moment.
       for (const asked of ['play', 'riding', 'answer', 'any']) {
         const found = asked === 'play' ? await targets(page) : await targetsAsAsked(page, asked);
@@ -136,6 +169,7 @@ describe('the page on a phone', () => {
       const before = await gameState(page);
       await tapOn(page, '.touch-button.left');
       await waitForState(page, (s, x) => s.playerX < x || s.playerWalkingLeft === 1, before.playerX, 10000);
+      assert.ok(await page.evaluate(() => holds.includes('vibrate 12')), 'a short vibration on the press');
 
       // Pause: the ticks stop under the PAUSED mark, and the locks are let go.
       await tapOn(page, '.touch-button.pause');
