@@ -5,7 +5,7 @@
 // pointer) or with ?touch (the page's first lines decide, touch.css lays
 // them out); gone at a keyboard's first key, letting go of what they held.
 // What a button does is the game's table of controls
-// (src/platform/host/controls.h): a button only says which of its commands
+// (src/hosts/common/controls.h): a button only says which of its commands
 // it is, and gives the keystroke it stands for. A press gives a short
 // vibration where the device has one, unless the bar's box says not to.
 'use strict';

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/input_script.h"
-#include "app/run.h"
-#include "app/run_digest.h"
+#include "hosts/headless/headless_host.h"
 #include "libretro/front_end.h"
-#include "platform/host/headless/headless_host.h"
+#include "programs/session/input_script.h"
+#include "programs/session/run.h"
+#include "programs/session/run_digest.h"
 #include "state/game_state.h"
 #include "support/temp_dir.h"
 

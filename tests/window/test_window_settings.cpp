@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/paused_mark.h"
+#include "hosts/common/paused_mark.h"
 #include "window_support.h"
 
 namespace {
