@@ -30,6 +30,7 @@
   const bar = document.getElementById('bar');
   const vibrateKey = 'kelvora.vibrate';
   const vibrateBox = document.getElementById('vibrate');
+  vibrateBox.disabled = false;
   try {
     vibrateBox.checked = localStorage.getItem(vibrateKey) !== 'off';
   } catch {
@@ -166,6 +167,7 @@
     for (const letGo of holders) letGo();
     document.body.classList.remove('touch');
     delete document.body.dataset.asked;
+    vibrateBox.disabled = true;
     pad.remove();
     context.remove();
   }, { capture: true, once: true });
