@@ -78,7 +78,7 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
-  const navigation = request.mode === 'navigate' && url.origin + url.pathname === page;
+  const navigation = request.mode === 'navigate' && [page, `${page}index.html`].includes(url.origin + url.pathname);
   const key = navigation ? page : request.url;
   if (!kept.has(key) && !(url.origin === self.location.origin && url.searchParams.has('v'))) return;
   event.respondWith((async () => {
