@@ -105,12 +105,13 @@ void WebHost::present() {
     ++pictures_;
 }
 
-void WebHost::sleepUntil(int64_t wakeAt) {
-    // A sleep of a moment in a run of them (a loop that only draws) shows
+void WebHost::sleepUntil(int64_t wakeAt, bool drawing) {
+    // A loop that only draws (its sleeps of a moment, to keep in step) shows
     // the picture at most every kPictureMicros: what changed meanwhile is
-    // shown together. Every longer sleep shows it at once.
+    // shown together. A longer sleep, a wait for a key or a recorded wait
+    // shows it at once.
     const int64_t now = pageMicros();
-    if (wakeAt == Typematic::kNoRepeat || wakeAt - now >= kPictureMicros || now - presentedAt_ >= kPictureMicros) {
+    if (!drawing || wakeAt - now >= kPictureMicros || now - presentedAt_ >= kPictureMicros) {
         present();
         presentedAt_ = now;
     }
@@ -126,7 +127,7 @@ void WebHost::repeatDue(int64_t now) {
     controls_.due(now);
 }
 
-void WebHost::yieldNow() { sleepUntil(0); }
+void WebHost::yieldNow() { sleepUntil(0, true); }
 
 void WebHost::pauseWhileHidden() {
     if (!pageHidden()) return;
@@ -186,7 +187,7 @@ void WebHost::keepInStep(int64_t virtualTime) {
         for (;;) {
             repeatDue(now);
             if (!Pacer::worthSleeping(due, now, kSlackMicros)) break;
-            sleepUntil(std::min(due, nextRepeatAt()));
+            sleepUntil(std::min(due, nextRepeatAt()), true);
             now = pageMicros();
         }
     }

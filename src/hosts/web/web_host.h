@@ -61,8 +61,10 @@ private:
     bool pictureWaiting() const;
     void present();
     // Gives the browser its thread until real time `wakeAt`, or until the
-    // page has news (a key, the tab hidden or shown), the picture shown first.
-    void sleepUntil(int64_t wakeAt);
+    // page has news (a key, the tab hidden or shown), the picture shown
+    // first (`drawing`: a loop that only draws keeps in step, and the picture
+    // may wait for the next sleep).
+    void sleepUntil(int64_t wakeAt, bool drawing = false);
     void yieldNow();
     // The tab is hidden or the player paused: the game stands still until
     // it goes on.
