@@ -136,6 +136,8 @@ void WebHost::pauseWhileHidden() {
     const int64_t start = pageMicros();
     keys_.releaseAll();
     controls_.releaseAll();
+    // The game stands still on its picture as it is.
+    present();
     while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
     const int64_t paused = pageMicros() - start;
     pausedMicros_ += paused;
