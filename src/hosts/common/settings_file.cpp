@@ -16,6 +16,8 @@ constexpr std::string_view kDocumented =
     "#   renderer = auto | gpu | software\n";
 
 constexpr int kLargestWindowSide = 32768;
+// Windows' editors start a UTF-8 file with its byte-order mark.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view trimmed(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -118,6 +120,7 @@ std::string_view keyOf(std::string_view line) {
 
 SettingsRead readSettings(std::string_view text) {
     SettingsRead r;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     forEachLine(text, [&](int number, std::string_view line) {
         const std::string_view c = content(line);
         if (c.empty()) return;
@@ -154,12 +157,29 @@ void applySettings(const WindowSettings& s, WindowOptions& o) {
         o.height = s.windowSize->second;
     } else if (s.scale) {
         o.scale = *s.scale;
+        o.scaleFromFile = true;
     }
+}
+
+bool readsAsSettings(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    bool setting = false, other = false;
+    forEachLine(text, [&](int, std::string_view line) {
+        const std::string_view c = content(line);
+        if (c.empty()) return;
+        (c.find('=') != std::string_view::npos && findKey(keyOf(line)) ? setting : other) = true;
+    });
+    return setting || !other;
 }
 
 std::string rewriteSettings(std::string_view text, const std::vector<std::pair<std::string, std::string>>& values) {
     std::string out;
     std::vector<bool> written(values.size(), false);
+    // The mark stays where the player's editor put it.
+    if (text.starts_with(kByteOrderMark)) {
+        out = kByteOrderMark;
+        text.remove_prefix(kByteOrderMark.size());
+    }
     if (trimmed(text).empty()) text = kDocumented;
     forEachLine(text, [&](int, std::string_view line) {
         const std::string_view key = keyOf(line);

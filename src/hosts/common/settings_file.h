@@ -1,5 +1,6 @@
 // The window's remembered choices as kelvora.conf keeps them: documented
-// `key = value` lines, `#` to the end of a line a comment. Read by the
+// `key = value` lines, `#` to the end of a line a comment (a UTF-8
+// byte-order mark first is no part of the text). Read by the
 // window host at start, rewritten by it when F11 or a resize changes one;
 // the command line wins over the file. Pure text in, text out.
 #pragma once
@@ -35,6 +36,11 @@ SettingsRead readSettings(std::string_view text);
 // The command line first: the file fills in only what it left alone (a flag
 // it did not give, no --scale, no --renderer).
 void applySettings(const WindowSettings& settings, WindowOptions& options);
+
+// Whether the text is a settings file, one to rewrite: some line of it sets
+// a setting (well or not), or every line is a comment or blank. A file
+// none of whose lines is a setting is another file, never rewritten.
+bool readsAsSettings(std::string_view text);
 
 // The file's text with these keys set to these values: each key's line
 // rewritten in place with its comment kept, or added at the end; every other

@@ -1,4 +1,6 @@
 // What the command line may choose about the window. None of it changes the game.
+// Called by the rest of the hosts' shared parts, the window host and the
+// desktop program.
 #pragma once
 
 #include <functional>
@@ -31,6 +33,7 @@ struct WindowOptions {
     bool typedKeys = true;
     bool fullscreen = false;         // from the start, on the desktop the window opens on
     int scale = 0;                   // the window starts this many times 640 wide; 0: as the desktop allows
+    bool scaleFromFile = false;      // the settings file chose it, not --scale
     int width = 0, height = 0;       // without a scale, the window's size when it was last left, if known
     bool integerScaling = false;     // whole multiples only, sharp, with black borders
     bool pauseWhenInactive = false;  // the game also stands still while the window has no focus

@@ -1,9 +1,9 @@
 #include "hosts/sdl/gamepad.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
+
+#include "hosts/sdl/start_file.h"
 
 namespace {
 
@@ -50,12 +50,39 @@ void Gamepads::start(const std::string& mappings) {
         return;
     }
     started_ = true;
-    struct stat st;
-    if (!mappings.empty() && stat(mappings.c_str(), &st) == 0 &&
-        SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
-        std::fprintf(stderr, "kelvora: %s: %s; the pads it names keep SDL's own mappings\n", mappings.c_str(),
-                     SDL_GetError());
+    readMappings(mappings);
     for (int i = 0; i < SDL_NumJoysticks(); ++i) open(i);
+}
+
+// SDL's own reading of such a file takes time that grows with the square of
+// its lines; read here, each pad plugged in gets its own line only.
+void Gamepads::readMappings(const std::string& path) {
+    if (path.empty()) return;
+    const StartFile file = readStartFile(path, kLargestMappings);
+    if (!file.problem.empty())
+        std::fprintf(stderr, "kelvora: %s: %s; the pads keep SDL's own mappings\n", path.c_str(), file.problem.c_str());
+    if (!file.text) return;
+    mappingsPath_ = path;
+    mappings_ = readPadMappings(*file.text, SDL_GetPlatform());
+    const std::vector<PadMappingProblem>& problems = mappings_.problems;
+    for (size_t i = 0; i < problems.size() && i < kProblemsTold; ++i)
+        std::fprintf(stderr, "kelvora: %s:%d: %s\n", path.c_str(), problems[i].line, problems[i].what.c_str());
+    if (problems.size() > kProblemsTold)
+        std::fprintf(stderr, "kelvora: %s: %zu more lines that are no mappings, ignored\n", path.c_str(),
+                     problems.size() - kProblemsTold);
+    mappings_.problems.clear();
+}
+
+// The file's mapping for the pad there, if it has one, before SDL opens it.
+void Gamepads::map(int deviceIndex) {
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(deviceIndex), guid, sizeof guid);
+    const auto found = mappings_.byPad.find(padKey(guid));
+    if (found == mappings_.byPad.end()) return;
+    if (SDL_GameControllerAddMapping(found->second.line.c_str()) < 0)
+        std::fprintf(stderr, "kelvora: %s:%d: SDL takes no mapping from it: %s\n", mappingsPath_.c_str(),
+                     found->second.lineNumber, SDL_GetError());
+    mappings_.byPad.erase(found);  // SDL keeps it from now on
 }
 
 void Gamepads::look() {
@@ -63,6 +90,7 @@ void Gamepads::look() {
 }
 
 void Gamepads::open(int deviceIndex) {
+    map(deviceIndex);
     if (!SDL_IsGameController(deviceIndex)) return;
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (open_.count(id)) return;  // SDL tells of the pads there are at start too
@@ -81,6 +109,10 @@ bool Gamepads::handle(const SDL_Event& event, int64_t nowMicros) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
             open(event.cdevice.which);
+            return true;
+        case SDL_JOYDEVICEADDED:
+            // A pad only the mappings file names: SDL sees no game controller in it yet.
+            open(event.jdevice.which);
             return true;
         case SDL_CONTROLLERDEVICEREMOVED:
             close(event.cdevice.which);

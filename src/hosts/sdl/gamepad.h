@@ -4,6 +4,7 @@
 // while the game runs. Their buttons and left stick mean what the table of
 // controls says (hosts/common/controls.h). The SDL host feeds its events
 // through here.
+// Used within the window host.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "hosts/common/controls.h"
+#include "hosts/common/pad_mappings.h"
 
 class Gamepads {
 public:
@@ -23,7 +25,8 @@ public:
     Gamepads& operator=(const Gamepads&) = delete;
 
     // Once SDL is up: reads the mappings of the file (when there is one
-    // there) and opens the pads there are.
+    // there: a regular file, bounded, never waited on) and opens the pads
+    // there are.
     void start(const std::string& mappingsPath);
     // The pads' events: true when the event was one. A window that loses
     // the focus or is minimised lets go of what the pads held.
@@ -43,12 +46,20 @@ private:
         SDL_GameController* controller;
         double x = 0, y = 0;  // the left stick
     };
+    void readMappings(const std::string& path);
+    void map(int deviceIndex);
     void open(int deviceIndex);
     void close(SDL_JoystickID id);
 
     static constexpr int kLookMs = 10;
+    // SDL's own file of every pad known is under a megabyte.
+    static constexpr size_t kLargestMappings = 4 << 20;
+    // A file of many bad lines is no mappings file: the first few say so.
+    static constexpr size_t kProblemsTold = 5;
     ControlFeed feed_;
     PadFeed pads_;
     std::map<SDL_JoystickID, Pad> open_;
+    PadMappings mappings_;  // the file's lines for pads not yet seen
+    std::string mappingsPath_;
     bool started_ = false;
 };

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <sstream>
+
+#include "hosts/sdl/start_file.h"
 
 namespace {
 
@@ -17,11 +20,19 @@ std::string homeFolder() {
     return home && home[0] == '/' ? home : "";
 }
 
+// The desktop's file of its folders' names is a few hundred bytes.
+constexpr size_t kLargestUserDirs = 64 * 1024;
+
 // XDG_PICTURES_DIR="$HOME/Pictures" or ="/an/absolute/path"; anything else is no answer.
 std::string picturesFromUserDirs(const std::string& home) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const std::string config = xdg && xdg[0] == '/' ? std::string(xdg) : home + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs");
+    const std::string path = config + "/user-dirs.dirs";
+    const StartFile file = readStartFile(path, kLargestUserDirs);
+    if (!file.problem.empty())
+        std::fprintf(stderr, "kelvora: %s: %s; pictures go to %s/Pictures\n", path.c_str(), file.problem.c_str(),
+                     home.c_str());
+    std::istringstream in(file.text.value_or(""));
     std::string line;
     while (std::getline(in, line)) {
         constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";

@@ -4,21 +4,21 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <type_traits>
 
 #include "programs/libretro/libretro_state.h"
+#include "programs/session/output_file.h"
 #include "programs/session/recorder.h"
 #include "programs/session/usage_error.h"
-#include "services/controls_context.h"
+#include "services/clock_state.h"
+#include "services/controls_state.h"
 #include "services/graphics_state.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/platform.h"
 #include "services/process_end.h"
 #include "services/random_state.h"
 #include "services/screen.h"
 #include "services/version.h"
-#include "services/virtual_clock.h"
 #include "shell/game_loop.h"
 #include "state/game_state.h"
 
@@ -369,7 +369,7 @@ void CoreSession::writeRecording() {
         path.append("/kelvora-").append(stamp);
         if (n > 1) path.append("-").append(std::to_string(n));
         path.append(".keys");
-        if (!std::ifstream(path)) break;
+        if (!nameTaken(path)) break;
     }
     try {
         Recorder recorder(checkOutput(path));

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Far beyond any run (a read is a tick of 40 ms), and far enough from the
-// end of a long that adding a relative number can be checked simply.
-constexpr long kLargestRead = std::numeric_limits<long>::max() / 4;
 constexpr size_t kLongestLine = 4096;
 // Windows' editors start a UTF-8 file with its byte-order mark.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -69,10 +66,12 @@ public:
             ended_ = true;
             endLine_ = lineNumber;
             if (words.size() > 2 && words[2].starts_with('+')) out.endAfterNanos = gameTime(words[used++]);
+            endOfRecording(read);
         } else {
             out.key = key(words[1]);
         }
         if (words.size() > used) fail("unexpected " + quoted(words[used]) + " after the key (a comment starts with #)");
+        if (out.key) covered(scriptKeyLine(read, *scriptNameOf(*out.key)));
         script_.lines.push_back(out);
         previousRead_ = read;
     }
@@ -93,12 +92,14 @@ private:
                 fail("read numbers start at 1, not " + shownText(word, kShownWordLength));
             fail(quoted(word) + " is not a read number (NUMBER or +NUMBER)");
         }
-        long value = 0;
+        int64_t value = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error != std::errc{} || value > kLargestRead)
-            fail("read number " + shownText(word, kShownWordLength) + " is too large");
-        const long read = relative ? previousRead_ + value : value;
-        if (read > kLargestRead) fail("read number " + shownText(word, kShownWordLength) + " is too large");
+        const std::string beyond = "read number " + shownText(word, kShownWordLength) +
+                                   " is too large: no run reaches a read beyond " + std::to_string(kLargestRead);
+        if (error != std::errc{} || value > kLargestRead) fail(beyond);
+        const int64_t sum = relative ? previousRead_ + value : value;
+        if (sum > kLargestRead) fail(beyond);
+        const long read = static_cast<long>(sum);
         if (read < 1) {
             if (relative)
                 fail(shownText(word, kShownWordLength) + " on the first line is read 0; read numbers start at 1");
@@ -126,10 +127,12 @@ private:
     // "WAIT MILLISECONDS" or "CHECK SCREEN STATE", after the read number.
     void note(long read, const std::vector<std::string_view>& words) {
         const size_t wanted = words[1] == "WAIT" ? 3 : 4;
+        // A check may hold a third hash.
+        const size_t most = words[1] == "WAIT" ? wanted : wanted + 1;
         if (words.size() < wanted)
             fail(words[1] == "WAIT" ? "WAIT needs the milliseconds the game stood waiting"
                                     : "CHECK needs two hashes of 16 hexadecimal digits");
-        if (words.size() > wanted) fail("unexpected " + quoted(words[wanted]) + " (a comment starts with #)");
+        if (words.size() > most) fail("unexpected " + quoted(words[most]) + " (a comment starts with #)");
         if (words[1] == "WAIT") {
             int64_t millis = 0;
             const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), millis);
@@ -141,9 +144,50 @@ private:
             script_.waitMillis[read] = millis;
             lastWaitRead_ = read;
             lastWaitLine_ = lineNumber_;
+            covered(scriptWaitLine(read, millis));
             return;
         }
-        script_.checks.push_back({read, hash(words[2]), hash(words[3]), lineNumber_});
+        ScriptCheck check{read, hash(words[2]), hash(words[3]), lineNumber_, std::nullopt};
+        if (words.size() == wanted + 1) check.lines = hash(words[wanted]);
+        checkLines(check);
+        script_.checks.push_back(check);
+    }
+
+    // A key or WAIT line: the next check covers it.
+    void covered(const std::string& line) {
+        lines_.add(line);
+        if (!firstUncovered_) firstUncovered_ = lineNumber_;
+    }
+
+    // A check of three hashes holds for the lines before it; every check of
+    // the script has as many hashes as the first.
+    void checkLines(const ScriptCheck& check) {
+        const bool holdsLines = check.lines.has_value();
+        if (!script_.checks.empty() && script_.checks.front().lines.has_value() != holdsLines)
+            fail(std::string("a check of ") + (holdsLines ? "three" : "two") + " hashes after one of " +
+                 (holdsLines ? "two" : "three") + " (line " + std::to_string(script_.checks.front().lineNumber) +
+                 "): a recording's checks are all of one kind");
+        if (!holdsLines) return;
+        if (*check.lines != lines_.value())
+            fail(
+                "the key and WAIT lines before this check are not those it was recorded after: one was deleted, "
+                "added, changed or moved");
+        firstUncovered_ = 0;
+    }
+
+    // A recording whose checks cover its lines ends with a check at the
+    // END's read, after every key and WAIT line.
+    void endOfRecording(long read) {
+        if (script_.checks.empty() || !script_.checks.back().lines) return;
+        const ScriptCheck& last = script_.checks.back();
+        if (firstUncovered_)
+            throw lineError(path_, firstUncovered_,
+                            "a line after the recording's last check (line " + std::to_string(last.lineNumber) +
+                                "), which covers every line before its END: it was added or moved");
+        if (last.read != read)
+            fail("END at read " + std::to_string(read) + ", but the recording ended at read " +
+                 std::to_string(last.read) + " (its last check, line " + std::to_string(last.lineNumber) +
+                 "): the END was moved");
     }
 
     uint64_t hash(std::string_view word) const {
@@ -172,6 +216,8 @@ private:
     int endLine_ = 0;
     long lastWaitRead_ = 0;  // reads never go backwards: a second WAIT for one read follows the first
     int lastWaitLine_ = 0;
+    ScriptLinesHash lines_;   // of the key and WAIT lines so far
+    int firstUncovered_ = 0;  // the first key or WAIT line after the last check
 };
 
 UsageError tooLarge(const std::string& path) {
@@ -179,6 +225,14 @@ UsageError tooLarge(const std::string& path) {
 }
 
 }  // namespace
+
+std::string scriptKeyLine(long read, std::string_view keyName) {
+    return std::to_string(read) + " " + std::string(keyName);
+}
+
+std::string scriptWaitLine(long read, int64_t millis) {
+    return std::to_string(read) + " WAIT " + std::to_string(millis);
+}
 
 InputScript parseInputScript(std::string_view text, const std::string& path) {
     if (text.size() > kLargestScript) throw tooLarge(path);

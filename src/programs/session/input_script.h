@@ -15,13 +15,21 @@
 //                  replay in the window holds the wait as long (a script
 //                  with no WAIT line at all, each wait one second); without
 //                  a window it is ignored. One WAIT a read, of a day at most.
-//   2000 CHECK 6a8de8b5fd9c7796 0123456789abcdef
+//   2000 CHECK 6a8de8b5fd9c7796 0123456789abcdef 89abcdef01234567
 //                  the screen and the game state just before read 2000 (at
 //                  the END's read: where the run ended), hashed; a replay
-//                  that finds them otherwise has diverged and stops
+//                  that finds them otherwise has diverged and stops. The
+//                  third hash, of the key and WAIT lines before it in the
+//                  file, is checked as the script is read: a line deleted,
+//                  added, changed or moved past a check is refused. Once a
+//                  recording's checks hold it, every check does, the last
+//                  stands just before the END, at the END's read, and
+//                  covers every line. (Recordings of older builds have
+//                  checks of two hashes, which cover the screen and state.)
 //
-// Read numbers start at 1 and never go backwards. END ends the script:
-// only comments and blank lines may follow it.
+// Read numbers start at 1, never go backwards and stay within what a run
+// can reach. END ends the script: only comments and blank lines may follow.
+// Called by the rest of the session, the page's program and the tests.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "programs/session/run_digest.h"
 #include "services/keyboard.h"
 
 // Far beyond any recording and any comment, and small enough that a file
@@ -53,6 +62,28 @@ struct ScriptCheck {
     long read = 0;
     uint64_t screen = 0, state = 0;
     int lineNumber = 0;
+    std::optional<uint64_t> lines;  // of the key and WAIT lines before it: checked as it is read
+};
+
+// Read numbers go no further: a count of 32 bits holds them on every build
+// (the page's long has 32). A read a tick, that is three years of play; the
+// title's glow, reading 1,500 times a second, passes it in sixteen days.
+constexpr long kLargestRead = 0x7fffffff;
+
+// The key and WAIT lines as a recording writes them, and the hash its check
+// lines hold of those before them: each line and its newline, in order.
+std::string scriptKeyLine(long read, std::string_view keyName);
+std::string scriptWaitLine(long read, int64_t millis);
+class ScriptLinesHash {
+public:
+    void add(const std::string& line) {
+        fnv_.add(line);
+        fnv_.add(std::string(1, '\n'));
+    }
+    uint64_t value() const { return fnv_.value; }
+
+private:
+    Fnv1a fnv_;
 };
 
 struct InputScript {

@@ -13,7 +13,7 @@ void Recorder::begin() {
 
 void Recorder::keystroke(long read, Keystroke k) {
     if (const auto name = scriptNameOf(k)) {
-        file_.writeLine(std::to_string(read) + " " + *name);
+        writeCovered(scriptKeyLine(read, *name));
         return;
     }
     // '#' and keys such as Shift+Tab have no place in a script. The line says
@@ -23,13 +23,17 @@ void Recorder::keystroke(long read, Keystroke k) {
                     std::to_string(k.charCode) + ", extended code " + std::to_string(k.scanCode) + ")");
 }
 
-std::string Recorder::waitLine(long read, int64_t millis) {
-    return std::to_string(read) + " WAIT " + std::to_string(millis);
+void Recorder::writeCovered(const std::string& line) {
+    lines_.add(line);
+    file_.writeLine(line);
 }
 
-std::string Recorder::checkLine(long read, const RunDigest& digest) {
-    char hashes[48];
-    std::snprintf(hashes, sizeof hashes, " CHECK %016" PRIx64 " %016" PRIx64, digest.screen, digest.state);
+std::string Recorder::waitLine(long read, int64_t millis) { return scriptWaitLine(read, millis); }
+
+std::string Recorder::checkLine(long read, const RunDigest& digest, const ScriptLinesHash& lines) {
+    char hashes[64];
+    std::snprintf(hashes, sizeof hashes, " CHECK %016" PRIx64 " %016" PRIx64 " %016" PRIx64, digest.screen,
+                  digest.state, lines.value());
     return std::to_string(read) + hashes;
 }
 
@@ -39,9 +43,9 @@ std::string Recorder::endLine(long endRead, std::optional<int64_t> afterNanos) {
     return end;
 }
 
-void Recorder::wait(long read, int64_t millis) { file_.writeLine(waitLine(read, millis)); }
+void Recorder::wait(long read, int64_t millis) { writeCovered(waitLine(read, millis)); }
 
-void Recorder::check(long read, const RunDigest& digest) { file_.writeLine(checkLine(read, digest)); }
+void Recorder::check(long read, const RunDigest& digest) { file_.writeLine(checkLine(read, digest, lines_)); }
 
 bool Recorder::finish(long endRead, std::optional<int64_t> afterNanos) {
     file_.writeLine(endLine(endRead, afterNanos));

@@ -7,11 +7,11 @@
 #include "hosts/common/steady_clock.h"
 #include "programs/session/messages.h"
 #include "programs/session/png_writer.h"
+#include "services/clock_state.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 #include "state/game_state.h"
 
 namespace {
@@ -200,6 +200,7 @@ void SessionHost::noteCheck(long read) {
     lastNotedRead_ = read;
     lastNotedAt_ = virtualMicros();
     lastNoted_ = checkDigest();
+    lastNotedLines_ = recorder_->lines().value();
     recorder_->check(read, lastNoted_);
 }
 
@@ -213,9 +214,10 @@ SessionHost::StopPoint SessionHost::stopPoint() const {
 }
 
 // The check line the END needs, unless the last one noted is already it.
-std::optional<RunDigest> SessionHost::endCheck(long endRead) const {
+std::optional<RunDigest> SessionHost::endCheck(long endRead, const ScriptLinesHash& lines) const {
     const RunDigest now = checkDigest();
-    if (lastNotedRead_ == endRead && lastNoted_.screen == now.screen && lastNoted_.state == now.state)
+    if (lastNotedRead_ == endRead && lastNoted_.screen == now.screen && lastNoted_.state == now.state &&
+        lastNotedLines_ == lines.value())
         return std::nullopt;
     return now;
 }
@@ -223,9 +225,15 @@ std::optional<RunDigest> SessionHost::endCheck(long endRead) const {
 std::string SessionHost::recordingEnd() const {
     if (!recorder_) return {};
     std::string lines;
-    if (const auto millis = waitedMillis(steadyMicros())) lines += Recorder::waitLine(*waitingRead_, *millis) + "\n";
+    ScriptLinesHash covered = recorder_->lines();
+    if (const auto millis = waitedMillis(steadyMicros())) {
+        const std::string wait = Recorder::waitLine(*waitingRead_, *millis);
+        covered.add(wait);
+        lines += wait + "\n";
+    }
     const StopPoint stop = stopPoint();
-    if (const auto check = endCheck(stop.read)) lines += Recorder::checkLine(stop.read, *check) + "\n";
+    if (const auto check = endCheck(stop.read, covered))
+        lines += Recorder::checkLine(stop.read, *check, covered) + "\n";
     return lines + Recorder::endLine(stop.read, stop.afterNanos) + "\n";
 }
 
@@ -268,7 +276,7 @@ int SessionHost::replayVerdict(int status) {
 void SessionHost::finishRecording(int64_t endedAt) {
     noteWait(endedAt);  // the run ended while a read stood waiting: the window closed
     const StopPoint stop = stopPoint();
-    if (const auto check = endCheck(stop.read)) recorder_->check(stop.read, *check);
+    if (const auto check = endCheck(stop.read, recorder_->lines())) recorder_->check(stop.read, *check);
     if (!recorder_->finish(stop.read, stop.afterNanos)) outputFailed_ = true;
 }
 

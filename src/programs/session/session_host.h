@@ -1,6 +1,7 @@
 // What the process adds to a run, as a host in front of the real one: it
 // feeds the input script, takes the screenshots, writes the trace and the
 // recording, and passes everything else on to the real host.
+// Called by the rest of the session and the desktop program.
 #pragma once
 
 #include <cstdint>
@@ -96,8 +97,9 @@ private:
     // The wait standing until `now` (real time), in whole milliseconds, if
     // it is one to note.
     std::optional<int64_t> waitedMillis(int64_t now) const;
-    // The check line an END at this read needs; none when the last one noted is it.
-    std::optional<RunDigest> endCheck(long endRead) const;
+    // The check line an END at this read after these lines needs; none when
+    // the last one noted is it.
+    std::optional<RunDigest> endCheck(long endRead, const ScriptLinesHash& lines) const;
 
     void openOutputs();
     [[noreturn]] static void endForOutputs();
@@ -142,6 +144,7 @@ private:
     long lastNotedRead_ = 0;
     int64_t lastNotedAt_ = 0;  // game time, microseconds
     RunDigest lastNoted_;
+    uint64_t lastNotedLines_ = 0;
 
     size_t nextCheck_ = 0;
     const ScriptCheck* finalCheck_ = nullptr;  // the one at the END's read, compared as the run ends

@@ -1,14 +1,11 @@
-#include "programs/session/run.h"
+#include "programs/desktop/run.h"
 
 #include <cstdio>
-#include <exception>
-#include <new>
 
+#include "hosts/common/scaler.h"
+#include "hosts/video/video_format.h"
+#include "programs/desktop/video_run.h"
 #include "programs/session/usage_error.h"
-#include "programs/session/video_run.h"
-#include "services/platform.h"
-#include "services/process_end.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -36,7 +33,29 @@ void refuseCollisions(const Options& options) {
     }
 }
 
+// A picture larger than its codec takes would fail only once the run had
+// taken the memory for it: refused first, with the largest scale that fits.
+void refuseOversizedVideo(VideoFormat format, const WindowOptions& window) {
+    const auto [width, height] = videoFrameSize(window);
+    if (frameFits(format, width, height)) return;
+    WindowOptions smaller = window;
+    int fits = window.scale;
+    do {
+        smaller.scale = --fits;
+    } while (fits > 1 && !frameFits(format, videoFrameSize(smaller).first, videoFrameSize(smaller).second));
+    throw UsageError("--video: pictures of " + std::to_string(width) + " x " + std::to_string(height) + " (--scale " +
+                     std::to_string(window.scale) + ") are larger than " +
+                     std::string(videoFormatRow(format).codecName) + " takes; --scale " + std::to_string(fits) +
+                     " is the largest that fits");
+}
+
 }  // namespace
+
+std::pair<int, int> videoFrameSize(const WindowOptions& window) {
+    const Proportion p = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    const int times = window.scale ? window.scale : 1;
+    return {p.width * times, p.height * times};
+}
 
 RunPlan prepareRun(const Options& options) {
     RunPlan plan;
@@ -54,7 +73,9 @@ RunPlan prepareRun(const Options& options) {
     refuseCollisions(options);
     if (options.videoPath) {
         const std::optional<VideoFormat> format = videoFormatFor(*options.videoPath);
-        if (!format) throw fileError(*options.videoPath, "--video makes .webm, .mp4 or .gif files, as the name ends");
+        if (!format)
+            throw fileError(*options.videoPath, "--video makes " + videoEndings() + " files, as the name ends");
+        refuseOversizedVideo(*format, options.window);
         plan.video = VideoTarget{*format, checkOutput(*options.videoPath)};
     }
     if (options.tracePath) plan.trace = checkOutput(*options.tracePath);
@@ -63,26 +84,4 @@ RunPlan prepareRun(const Options& options) {
         plan.screenshots.push_back({r.beforeRead, checkOutput(r.path)});
     if (options.stats) plan.stats.emplace();
     return plan;
-}
-
-int runGame(Host& real, RunPlan& plan) {
-    SessionHost session(real, plan);
-    startPlatform(session);
-    session.begin();
-    int status = 0;
-    try {
-        mainRoutine();
-    } catch (const ProcessEnd& end) {
-        status = end.status;
-    } catch (const std::bad_alloc&) {
-        warn("out of memory");
-        status = 1;
-    } catch (const std::exception& e) {
-        warn(e.what());
-        status = 1;
-    } catch (...) {
-        warn("the run ended on an error it cannot name");
-        status = 1;
-    }
-    return session.finish(status);
 }
