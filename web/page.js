@@ -48,6 +48,7 @@
       canvas.hidden = !shown;
       if (shown) canvas.focus();
       kelvora.said.follow();
+      kelvora.fullScreen.hold();
     },
     present: kelvora.picture.present,
     hidden() { return document.hidden || kelvora.keys.paused; },

@@ -4,7 +4,8 @@
 // 44 CSS pixels at least) with room between; full screen holds the picture
 // with the touch controls, and ◀ walks the player there; it asks to keep the
 // orientation and the screen awake (the browser's calls stubbed, as headless
-// Chromium has neither) and lets go of both at a pause; the Pause button
+// Chromium has neither) and lets go of both at a pause and when full
+// screen is left; the Pause button
 // stands the game still under the PAUSED mark until the next press; a press
 // vibrates unless the page's remembered box says not; nothing on the page
 // moves as it loads.
@@ -191,6 +192,10 @@ describe('the page on a phone', () => {
       await waitForState(page, (s, tick) => s.tick > tick, paused.tick, 10000);
       assert.equal(await page.locator('#paused').isVisible(), false);
       await page.waitForFunction((n) => holds.filter((h) => h === 'wake screen').length > n, wakes);
+      // Full screen left: both let go of again.
+      const lets = await page.evaluate(() => holds.filter((h) => h === 'release' || h === 'unlock').length);
+      await page.evaluate(() => document.exitFullscreen());
+      await page.waitForFunction((n) => holds.filter((h) => h === 'release' || h === 'unlock').length >= n + 2, lets);
       assert.deepEqual(errors, []);
       await context.close();
     });
