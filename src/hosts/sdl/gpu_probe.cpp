@@ -63,22 +63,37 @@ namespace {
 
 class ChildProbe : public GpuProbe {
 public:
+    // Forked before the game's process opens the display; the child waits
+    // for the word to go (or for the game to end, which closes the pipe)
+    // before it opens its own, so that its driver loads while the game's
+    // window already shows rather than beside its first picture.
     ChildProbe() {
-        int ends[2];
+        int ends[2], go[2];
         if (pipe2(ends, O_CLOEXEC) != 0) return;
+        if (pipe2(go, O_CLOEXEC) != 0) {
+            close(ends[0]);
+            close(ends[1]);
+            return;
+        }
         child_ = fork();
         if (child_ == 0) {
             close(ends[0]);
+            close(go[1]);
+            char word;
+            while (read(go[0], &word, 1) < 0 && errno == EINTR) {
+            }
             answerAndExit(ends[1]);
         }
         close(ends[1]);
+        close(go[0]);
         if (child_ < 0) {
             close(ends[0]);
+            close(go[1]);
             return;
         }
         from_ = ends[0];
+        go_ = go[1];
         fcntl(from_, F_SETFL, fcntl(from_, F_GETFL) | O_NONBLOCK);
-        clock_gettime(CLOCK_MONOTONIC, &startedAt_);
     }
     ~ChildProbe() override { finish(true); }
     ChildProbe(const ChildProbe&) = delete;
@@ -86,6 +101,14 @@ public:
 
     std::optional<std::string> answer() override {
         if (from_ < 0) return name_;
+        if (go_ >= 0) {
+            // The first question: the child begins now.
+            while (write(go_, "g", 1) < 0 && errno == EINTR) {
+            }
+            close(go_);
+            go_ = -1;
+            clock_gettime(CLOCK_MONOTONIC, &startedAt_);
+        }
         char chunk[256];
         for (;;) {
             const ssize_t n = read(from_, chunk, sizeof chunk);
@@ -113,7 +136,8 @@ private:
     }
     void finish(bool kill) {
         if (from_ >= 0) close(from_);
-        from_ = -1;
+        if (go_ >= 0) close(go_);
+        from_ = go_ = -1;
         if (child_ <= 0) return;
         if (kill) ::kill(child_, SIGKILL);
         while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
@@ -123,6 +147,7 @@ private:
 
     pid_t child_ = -1;
     int from_ = -1;
+    int go_ = -1;  // the word to begin, not yet given
     timespec startedAt_{};
     std::string name_;
 };

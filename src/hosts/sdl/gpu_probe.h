@@ -23,7 +23,8 @@ class GpuProbe {
 public:
     virtual ~GpuProbe() = default;
     // The accelerated renderer's name once the answer is in ("" for none);
-    // nothing while it is still being asked. Never waits.
+    // nothing while it is still being asked. Never waits. The window asks
+    // first once its first picture is up: the asking may begin only then.
     virtual std::optional<std::string> answer() = 0;
 };
 

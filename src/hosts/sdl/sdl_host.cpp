@@ -323,7 +323,7 @@ bool SdlHost::choosePresenter() {
 // is used from the next start on: moving to it now would remake the window
 // before the player's eyes.
 void SdlHost::hearProbe() {
-    if (!probe_) return;
+    if (!probe_ || pictures_ == 0) return;
     const std::optional<std::string> name = probe_->answer();
     if (!name) return;
     probe_.reset();
