@@ -245,7 +245,8 @@ struct CoreSession::Checkpoint {
     Playing playing;
     long framesToPlay;
     size_t recorded, checks, waits;
-    bool asked = false;  // kept because the front end asked for a state of it
+    bool asked = false;                 // kept because the front end asked for a state of it
+    std::optional<FrameHashes> hashes;  // known when it was asked for
 };
 
 namespace {
@@ -276,7 +277,7 @@ struct CoreSession::Incoming {
     Devices devices;
     std::vector<uint8_t> snapshot;
     uint64_t snapshotHash;
-    std::unique_ptr<Parts> parts = std::make_unique<Parts>();
+    std::unique_ptr<Parts> parts;  // read only when the run goes on from the snapshot
     std::vector<Input> inputs;
 };
 
@@ -344,8 +345,15 @@ std::shared_ptr<CoreSession::Checkpoint> CoreSession::checkpointNow() const {
 void CoreSession::putBack(const Checkpoint& c) {
     host_.coroutine()->restore(c.coroutine);
     game = c.state;
+    // Only the rows that differ are compared with the picture on show again.
     SoftwareScreen& screen = softwareScreen();
-    std::memcpy(screen.pixel, c.screen.data(), sizeof screen.pixel);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* row = &c.screen[size_t(y) * kScreenWidth];
+        if (std::memcmp(screen.pixel[y], row, kScreenWidth) == 0) continue;
+        std::memcpy(screen.pixel[y], row, kScreenWidth);
+        screen.rowWritten[y] = true;
+    }
+    ++screen.changes;
     graphicsState() = c.graphics;
     restoreKeyboard(c.keyboard);
     restoreClock(c.clock);
@@ -353,7 +361,6 @@ void CoreSession::putBack(const Checkpoint& c) {
     setLoopCount(c.loop);
     tellControls(c.controls);
     host_.setPace(c.pace);
-    host_.screenReplaced();
     digester_ = c.digester;
     setDevices(c.devices);
     playing_ = c.playing;
@@ -366,6 +373,7 @@ void CoreSession::putBack(const Checkpoint& c) {
     pending_.clear();
     pausePending_ = false;
     ++generation_;
+    if (c.hashes) hashCache_ = HashesAt{c.frames, generation_, *c.hashes};
 }
 
 void CoreSession::keepCheckpoint(bool asked) {
@@ -375,12 +383,14 @@ void CoreSession::keepCheckpoint(bool asked) {
         if (asked && !found->second->asked) {
             auto c = std::make_shared<Checkpoint>(*found->second);
             c->asked = true;
+            c->hashes = hashesNow();
             found->second = std::move(c);
         }
         return;
     }
     std::shared_ptr<Checkpoint> c = checkpointNow();
     c->asked = asked;
+    if (asked) c->hashes = hashesNow();
     checkpoints_[at] = std::move(c);
     size_t far = 0, askedKept = 0;
     for (auto it = checkpoints_.rbegin(); it != checkpoints_.rend();) {
@@ -782,7 +792,6 @@ bool CoreSession::checkState(const unsigned char* in, size_t size, Incoming& s) 
         p += 2;
     }
     if (s.inputs.size() != h.inputCount) return damaged("its inputs do not add up");
-    if (!s.snapshot.empty() && !readSnapshot(s.snapshot, *s.parts)) return damaged("the game it holds cannot be read");
     return true;
 }
 
@@ -883,6 +892,31 @@ bool CoreSession::unserialize(const void* data, size_t size) {
     framesPlayed_ = 0;
     auto s = std::make_unique<Incoming>();
     if (!checkState(static_cast<const unsigned char*>(data), size, *s)) return false;
+    // The very frame kept when the front end asked for its state (run-ahead
+    // comes back to it every frame): its hashes are known, so it cannot
+    // come out otherwise.
+    if (const auto exact = checkpoints_.find(s->header.frames); exact != checkpoints_.end() && exact->second->hashes) {
+        const Checkpoint& c = *exact->second;
+        const StateHeader& h = s->header;
+        const bool same =
+            c.snapshots > 0 && c.snapshots <= snapshots_.size() &&
+            snapshots_[c.snapshots - 1].frame == h.snapshotFrame &&
+            snapshots_[c.snapshots - 1].hash == s->snapshotHash &&
+            c.inputs - snapshots_[c.snapshots - 1].inputs == s->inputs.size() &&
+            std::equal(s->inputs.begin(), s->inputs.end(), inputs_.begin() + long(snapshots_[c.snapshots - 1].inputs),
+                       [](const Input& a, const Input& b) { return a.frame == b.frame && sameKey(a.key, b.key); }) &&
+            c.hashes->screen == h.screenHash && c.hashes->state == h.stateHash && c.keyboard.reads == h.reads &&
+            c.loop.game == h.gameNumber && c.loop.tick == h.tickNumber && c.framesToPlay == h.framesToPlay &&
+            c.pace.inRead == bool(h.inRead) && c.pace.waiting == bool(h.waiting) && c.pace.paused == bool(h.paused) &&
+            c.coroutine.finished == bool(h.ended);
+        if (same) {
+            putBack(c);
+            checkpoints_.erase(std::next(exact), checkpoints_.end());
+            setDevices(s->devices);
+            log_("restored the state of frame " + std::to_string(h.frames) + ", 0 frames played");
+            return true;
+        }
+    }
     // The run as it stands is kept aside until the state has proved itself.
     const std::shared_ptr<Checkpoint> aside = checkpointNow();
     if (restoreInPlace(*s)) {
@@ -890,6 +924,14 @@ bool CoreSession::unserialize(const void* data, size_t size) {
         log_("restored the state of frame " + std::to_string(s->header.frames) + ", " + std::to_string(framesPlayed_) +
              " frames played");
         return true;
+    }
+    if (!s->snapshot.empty()) {
+        s->parts = std::make_unique<Parts>();
+        if (!readSnapshot(s->snapshot, *s->parts)) {
+            log_("a damaged save state: the game it holds cannot be read");
+            putBack(*aside);
+            return false;
+        }
     }
     History before = takeHistory();
     std::unique_ptr<Coroutine> kept = host_.takeCoroutine();
