@@ -560,6 +560,10 @@ void CoreSession::runFrame(uint32_t padHeld, const RetroKeyboard::Held& keyboard
     pending_.clear();
     pausePending_ = false;
     keepCheckpoint(false);
+    if (ended() && playing_.on) {
+        tell_("The recording has played to its end");
+        playing_.on = false;
+    }
     if (ended() && !recordingDone_) writeRecording();
 }
 

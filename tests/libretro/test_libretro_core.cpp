@@ -802,4 +802,93 @@ TEST_F(LibretroCore, AFreshInstanceRestoresAnHourQuickly) {
     EXPECT_EQ(made.picture(), fresh.picture());
 }
 
+// A recording given as content plays into the game at its own pace, each
+// wait held (a second each where it notes none), to where it ends: the
+// headless host's screen and state there; then the game is the player's.
+TEST_F(LibretroCore, ARecordingGivenAsContentPlaysToItsEnd) {
+    FrontEnd fe(kCore);
+    ASSERT_TRUE(fe.load(kWonGame.c_str()));
+    const auto told = [&](const std::string& what) {
+        return std::any_of(fe.messages.begin(), fe.messages.end(),
+                           [&](const std::string& m) { return m.find(what) != std::string::npos; });
+    };
+    long frames = 0, waited = 0;
+    for (; frames < kFrameLimit && !told("played to its end"); ++frames) {
+        waited += fe.header().waiting;
+        // The player's keys wait while it plays.
+        fe.frame({0, {frames % 2 ? RETROK_ESCAPE : RETROK_n}, {}});
+    }
+    ASSERT_TRUE(told("played to its end"))
+        << "after " << frames << " frames, at read " << fe.header().reads << (fe.header().waiting ? ", waiting" : "");
+    for (int i = 0; i < 30; ++i) fe.frame();
+    const HeadlessEnd expected = headlessRun(kWonGame, path("trace.jsonl"));
+    EXPECT_EQ(fe.picture(), asXrgb8888(expected.screen));
+    EXPECT_EQ(fe.header().screenHash, expected.hashes.screen);
+    EXPECT_EQ(fe.header().stateHash, expected.hashes.state);
+    // The farewell flushes the key typed for it and waits: the next line's
+    // key comes a second later, as the window holds a wait with no WAIT line.
+    EXPECT_EQ(waited, 60);
+    EXPECT_TRUE(fe.shutdownAsked);
+    EXPECT_FALSE(told("went another way"));
+}
+
+TEST_F(LibretroCore, ARecordingThatGoesAnotherWaySaysWhereAndStops) {
+    // A check line among the recording's lines, with hashes no run has.
+    std::istringstream in(fileText(kWonGame));
+    std::string text;
+    int lineNumber = 0, checkLine = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (!checkLine && !line.empty() && line[0] != '#' && std::stol(line) >= 1000) {
+            text += "1000 CHECK 0123456789abcdef 0123456789abcdef\n";
+            checkLine = lineNumber;
+        }
+        text += line + "\n";
+    }
+    write("astray.keys", text);
+    FrontEnd fe(kCore);
+    ASSERT_TRUE(fe.load(path("astray.keys").c_str()));
+    for (long f = 0; f < kFrameLimit && fe.messages.empty(); ++f) fe.frame();
+    ASSERT_EQ(fe.messages.size(), 1u);
+    EXPECT_NE(
+        fe.messages[0].find("went another way before its check at read 1000 (line " + std::to_string(checkLine) + ")"),
+        std::string::npos)
+        << fe.messages[0];
+    const long reads = fe.header().reads;
+    EXPECT_EQ(reads, 1000);
+    // From here the recording gives no key: the game stays where it went.
+    for (int i = 0; i < 300; ++i) fe.frame();
+    EXPECT_EQ(fe.messages.size(), 1u);
+}
+
+struct RefusedContent {
+    const char* name;
+    const char* file;
+    const char* text;
+    const char* says;
+};
+
+class ContentRefused : public TempDirTest, public ::testing::WithParamInterface<RefusedContent> {};
+
+// Anything but one of the game's recordings is refused, in words.
+TEST_P(ContentRefused, InWords) {
+    const RefusedContent& c = GetParam();
+    write(c.file, c.text);
+    FrontEnd fe(kCore);
+    EXPECT_FALSE(fe.load(path(c.file).c_str()));
+    ASSERT_EQ(fe.messages.size(), 1u);
+    EXPECT_NE(fe.messages[0].find(c.says), std::string::npos) << fe.messages[0];
+    // And without content the core starts as ever.
+    ASSERT_TRUE(fe.load());
+    for (int i = 0; i < 60; ++i) fe.frame();
+    EXPECT_GT(fe.pictures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibretroCore, ContentRefused,
+    ::testing::Values(RefusedContent{"AnotherKindOfFile", "notes.txt", "1 SPACE\n", "its own recordings (.keys files)"},
+                      RefusedContent{"ABrokenRecording", "broken.keys", "1 SPACE\nthree LEFT\n", "broken.keys:2:"},
+                      RefusedContent{"ARecordingGoingBackwards", "back.keys", "5 SPACE\n2 SPACE\n", "back.keys:2:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
