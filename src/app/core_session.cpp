@@ -550,8 +550,19 @@ void CoreSession::runFrame(uint32_t padHeld, const RetroKeyboard::Held& keyboard
     const int64_t now = frameMicros(frame);
     const auto sink = [this](Keystroke k) { pending_.push_back(k); };
     if (keyboard_.poll(keyboard, now, sink) == RetroKeyboard::Event::pause && pauseKeyPauses_) pausePending_ = true;
+    // A key the front end binds to the RetroPad as well (its arrows, by
+    // default) comes from both at once: it types once.
+    const size_t typed = pending_.size();
     pad_.update(padHeld, now, pads_);
     controls_.due(now);
+    for (size_t i = typed; i < pending_.size();) {
+        const auto same = std::find_if(pending_.begin(), pending_.begin() + long(typed),
+                                       [&](Keystroke k) { return sameKey(k, pending_[i]); });
+        if (same == pending_.begin() + long(typed))
+            ++i;
+        else
+            pending_.erase(pending_.begin() + long(i));
+    }
     // While a recording plays, the player's keys wait: only a pause goes in.
     if (playing_.on && !host_.pace().paused) pending_.clear();
     for (const Keystroke& k : pending_) inputs_.push_back({frame, k});

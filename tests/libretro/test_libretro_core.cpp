@@ -17,6 +17,7 @@
 
 #include "app/core_session.h"
 #include "app/input_script.h"
+#include "app/key_names.h"
 #include "app/run.h"
 #include "app/run_digest.h"
 #include "libretro/front_end.h"
@@ -890,5 +891,30 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedContent{"ABrokenRecording", "broken.keys", "1 SPACE\nthree LEFT\n", "broken.keys:2:"},
                       RefusedContent{"ARecordingGoingBackwards", "back.keys", "5 SPACE\n2 SPACE\n", "back.keys:2:"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// RetroArch binds its arrow keys to the RetroPad's d-pad too: an arrow
+// held on both at once types one keystroke, each on its own one each.
+TEST_F(LibretroCore, AKeyComingAsPadAndKeyboardTypesOnce) {
+    {
+        FrontEnd fe(kCore);
+        fe.saveDirectory = dir;
+        fe.options["kelvora_record"] = "enabled";
+        ASSERT_TRUE(fe.load());
+        for (int i = 0; i < 600 && fe.header().reads == 0; ++i) fe.frame();
+        fe.frame({1u << RETRO_DEVICE_ID_JOYPAD_UP, {RETROK_UP}, {}});
+        fe.frame();
+        fe.frame({0, {RETROK_DOWN}, {}});
+        fe.frame({1u << RETRO_DEVICE_ID_JOYPAD_LEFT, {}, {}});
+        fe.frame();
+        fe.unload();
+    }
+    std::vector<std::string> recordings;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path());
+    ASSERT_EQ(recordings.size(), 1u);
+    std::vector<std::string> keys;
+    for (const ScriptLine& line : loadInputScript(recordings[0]).lines)
+        if (line.key) keys.push_back(scriptNameOf(*line.key).value_or("?"));
+    EXPECT_EQ(keys, (std::vector<std::string>{"UP", "DOWN", "LEFT"}));
+}
 
 }  // namespace
