@@ -928,7 +928,7 @@ bool CoreSession::unserialize(const void* data, size_t size) {
             putBack(c);
             checkpoints_.erase(std::next(exact), checkpoints_.end());
             setDevices(s->devices);
-            log_("restored the state of frame " + std::to_string(h.frames) + ", 0 frames played");
+            debug_("restored the state of frame " + std::to_string(h.frames) + ", 0 frames played");
             return true;
         }
     }
@@ -936,8 +936,8 @@ bool CoreSession::unserialize(const void* data, size_t size) {
     const std::shared_ptr<Checkpoint> aside = checkpointNow();
     if (restoreInPlace(*s)) {
         keepCheckpoint(true);
-        log_("restored the state of frame " + std::to_string(s->header.frames) + ", " + std::to_string(framesPlayed_) +
-             " frames played");
+        debug_("restored the state of frame " + std::to_string(s->header.frames) + ", " +
+               std::to_string(framesPlayed_) + " frames played");
         return true;
     }
     if (!s->snapshot.empty()) {
@@ -961,8 +961,9 @@ bool CoreSession::unserialize(const void* data, size_t size) {
         putBack(*reached);
         setKeystrokeObserver([this](long read, Keystroke k) { recorded_.push_back({read, k}); });
         keepCheckpoint(true);
-        log_("restored the state of frame " + std::to_string(s->header.frames) + " from its tick, " +
-             std::to_string(framesPlayed_) + " frames played");
+        debug_("restored the state of frame " + std::to_string(s->header.frames) +
+               (s->header.snapshotBytes ? " from its tick, " : " from the start, ") + std::to_string(framesPlayed_) +
+               " frames played");
         return true;
     }
     // Refused: the run kept aside comes back as it was.

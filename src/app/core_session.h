@@ -31,9 +31,10 @@ class CoreSession {
 public:
     using Log = std::function<void(const std::string&)>;
 
-    // `log` for the front end's log; `tell` for what the player must read
-    // (the front end shows it over the picture).
-    CoreSession(Log log, Log tell) : log_(std::move(log)), tell_(std::move(tell)) {}
+    // `log` for the front end's log, `debug` for its log's details; `tell`
+    // for what the player must read (the front end shows it over the picture).
+    CoreSession(Log log, Log debug, Log tell)
+        : log_(std::move(log)), debug_(std::move(debug)), tell_(std::move(tell)) {}
     ~CoreSession() { stop(); }
     CoreSession(const CoreSession&) = delete;
     CoreSession& operator=(const CoreSession&) = delete;
@@ -126,7 +127,7 @@ private:
     Devices devices() const;
     void setDevices(const Devices& d);
 
-    Log log_, tell_;
+    Log log_, debug_, tell_;
     LibretroHost host_;
     RetroKeyboard keyboard_;
     std::vector<Keystroke> pending_;  // from the keyboard and the pad, for this frame

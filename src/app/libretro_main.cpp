@@ -34,8 +34,16 @@ void say(const std::string& text) {
         std::fprintf(stderr, "kelvora: %s\n", text.c_str());
 }
 
-// What the player must read goes over the picture for a few seconds, and to the log.
+void sayDetail(const std::string& text) {
+    if (frontEndLog) frontEndLog(RETRO_LOG_DEBUG, "kelvora: %s\n", text.c_str());
+}
+
+// What the player must read goes over the picture for a few seconds, and to
+// the log; once, though run-ahead and rewind may bring its moment back.
+std::string lastTold;
 void tell(const std::string& text) {
+    if (text == lastTold) return;
+    lastTold = text;
     say(text);
     retro_message message{text.c_str(), 240};
     environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
@@ -203,7 +211,8 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 
 RETRO_API bool retro_load_game(const retro_game_info* content) {
-    session.emplace(say, tell);
+    lastTold.clear();
+    session.emplace(say, sayDetail, tell);
     if (content && content->path) {
         const std::string path = content->path;
         if (!endsWith(path, ".keys")) {
