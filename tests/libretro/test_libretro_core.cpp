@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core_session.h"
@@ -289,11 +290,17 @@ std::vector<FrameInput> playUntil(FrontEnd& fe, ScriptPlayer& player, long read)
     return given;
 }
 
-std::vector<std::vector<uint8_t>> playFrames(FrontEnd& fe, const std::vector<FrameInput>& inputs) {
-    std::vector<std::vector<uint8_t>> shown;
+// A picture on show, hashed: the pictures of a long run would fill gigabytes.
+uint64_t pictureHash(const std::vector<uint8_t>& picture) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(picture.data()), picture.size()));
+}
+
+std::vector<uint64_t> playFrames(FrontEnd& fe, const std::vector<FrameInput>& inputs) {
+    std::vector<uint64_t> shown;
     for (const FrameInput& in : inputs) {
         fe.frame(in);
-        shown.push_back(fe.picture());
+        shown.push_back(pictureHash(fe.picture()));
     }
     return shown;
 }
@@ -309,11 +316,11 @@ TEST_F(LibretroCore, AStateRestoredPlaysTheSameFramesAgain) {
     ASSERT_EQ(state.size(), kStateBytes);
     const StateHeader saved = fe.header();
     std::vector<FrameInput> onwards;
-    std::vector<std::vector<uint8_t>> firstTime;
+    std::vector<uint64_t> firstTime;
     for (StateHeader h = saved; h.reads < 2500; h = fe.header()) {
         onwards.push_back(player.inputFor(h, coreState(fe)));
         fe.frame(onwards.back());
-        firstTime.push_back(fe.picture());
+        firstTime.push_back(pictureHash(fe.picture()));
     }
     const StateHeader reached = fe.header();
     ASSERT_TRUE(fe.restore(state));
@@ -383,7 +390,7 @@ TEST_F(LibretroCore, AStateRestoresInAFreshRun) {
 // Front ends load, unload and load again in one process: the second run
 // starts from the very start, whatever the first left behind.
 TEST_F(LibretroCore, LoadUnloadLoadStartsAfreshEachTime) {
-    std::vector<std::vector<uint8_t>> runs[2];
+    std::vector<uint64_t> runs[2];
     std::vector<FrameInput> inputs;
     FrontEnd fe(kCore);
     for (auto& shown : runs) {
@@ -529,8 +536,7 @@ TEST_F(LibretroCore, ARecordingHoldsItsWaits) {
 // picture on show after it.
 struct PlainRun {
     std::vector<FrameInput> inputs;
-    std::vector<std::vector<uint8_t>> pictures;
-    std::vector<std::vector<uint8_t>> states;
+    std::vector<uint64_t> pictures;
 };
 
 const PlainRun& wonGamePlainly() {
@@ -542,7 +548,7 @@ const PlainRun& wonGamePlainly() {
         for (StateHeader h = fe.header(); !player.atEnd(h) && r.inputs.size() < size_t(kFrameLimit); h = fe.header()) {
             r.inputs.push_back(player.inputFor(h, coreState(fe)));
             fe.frame(r.inputs.back());
-            r.pictures.push_back(fe.picture());
+            r.pictures.push_back(pictureHash(fe.picture()));
         }
         return r;
     }();
@@ -570,7 +576,8 @@ TEST_P(RunAhead, ShowsThePlainRunsPictureAtEveryFrame) {
         ASSERT_FALSE(state.empty()) << "frame " << t;
         for (int i = 1; i < ahead; ++i) fe.frame(plain.inputs[t + size_t(i)], false);
         fe.frame(plain.inputs[t + size_t(ahead)], true);
-        ASSERT_EQ(fe.picture(), plain.pictures[t + size_t(ahead)]) << "frame " << t << ", " << ahead << " ahead";
+        ASSERT_EQ(pictureHash(fe.picture()), plain.pictures[t + size_t(ahead)])
+            << "frame " << t << ", " << ahead << " ahead";
         ASSERT_TRUE(fe.restore(state)) << "frame " << t;
         restoresPlayed += fe.framesPlayedByLastRestore();
     }
@@ -628,7 +635,7 @@ TEST_F(LibretroCore, TwoInstancesFedTheSameInputsStayInStep) {
         }
     }
     EXPECT_GT(typed, 5);
-    EXPECT_EQ(typing.picture(), plain.pictures.back());
+    EXPECT_EQ(pictureHash(typing.picture()), plain.pictures.back());
 }
 
 // A state of the middle of play: mutated in each field of its header and a
@@ -762,7 +769,7 @@ TEST_F(LibretroCore, ADamagedStateIsRefusedWithTheGameAsItWas) {
     ASSERT_TRUE(fe.restore(good));
     for (t = savedAt; t < savedAt + 100; ++t) fe.frame(plain.inputs[t]);
     EXPECT_EQ(fe.save(), now);
-    EXPECT_EQ(fe.picture(), plain.pictures[t - 1]);
+    EXPECT_EQ(pictureHash(fe.picture()), plain.pictures[t - 1]);
 }
 
 // An hour of play by a monkey: the state is tens of kilobytes, and a fresh
