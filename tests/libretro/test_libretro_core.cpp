@@ -227,6 +227,25 @@ TEST_F(LibretroCore, TellsTheFrontEndWhatItIs) {
     EXPECT_EQ(fe.memorySize(RETRO_MEMORY_SYSTEM_RAM), sizeof(GameState));
 }
 
+// A front end of an older options interface gets the same options in it.
+TEST_F(LibretroCore, OlderFrontEndsGetTheOptionsTheyKnow) {
+    for (unsigned version : {1u, 0u}) {
+        FrontEnd fe(kCore, true, version);
+        EXPECT_EQ(fe.optionsVersionUsed, version);
+        ASSERT_EQ(fe.optionsDeclared.size(), 2u);
+        EXPECT_EQ(fe.optionsDeclared[0].key, "kelvora_pause_key");
+        EXPECT_EQ(fe.optionsDeclared[1].key, "kelvora_record");
+        if (version == 1) {
+            EXPECT_EQ(fe.optionsDeclared[0].label, "Pause key and Start");
+            EXPECT_GT(fe.optionsDeclared[0].info.size(), 30u);
+            EXPECT_EQ(fe.optionsDeclared[0].values, (std::vector<std::string>{"enabled", "disabled"}));
+        } else {
+            EXPECT_EQ(fe.optionsDeclared[0].label, "Pause key and Start; enabled|disabled");
+            EXPECT_EQ(fe.optionsDeclared[1].label, "Record Runs; disabled|enabled");
+        }
+    }
+}
+
 // The won game's keys up to a read, and END there.
 std::string scriptUpTo(long read) {
     std::istringstream in(fileText(kWonGame));
