@@ -644,16 +644,7 @@ TEST_F(LibretroCore, TwoInstancesFedTheSameInputsStayInStep) {
             ASSERT_TRUE(other.load());
             ASSERT_TRUE(other.restore(state));
             EXPECT_LT(other.framesPlayedByLastRestore(), 180);
-            const std::vector<uint8_t> again = other.save();
-            std::string where;
-            for (size_t i = 32; i < again.size(); ++i)
-                if (again[i] != state[i]) where += " " + std::to_string(i);
-            StateHeader a, b;
-            std::memcpy(&a, again.data(), sizeof a);
-            std::memcpy(&b, state.data(), sizeof b);
-            ASSERT_EQ(again, state) << "differs at" << where.substr(0, 300) << " games " << a.gameNumber << " "
-                                    << b.gameNumber << " ticks " << a.tickNumber << " " << b.tickNumber << " "
-                                    << other.logLines.back();
+            ASSERT_EQ(other.save(), state) << "the side that joined";
         }
     }
     EXPECT_GT(typed, 5);
@@ -689,7 +680,12 @@ std::vector<Damage> damages(const StateHeader& h) {
     const auto numeric = [&](const char* name, size_t offset, size_t size) {
         const std::string n = name;
         const auto add = [&](const std::string& what, std::function<void(std::vector<uint8_t>&)> f) {
-            for (bool redone : {false, true}) out.push_back({n + what + (redone ? "Resummed" : ""), f, redone});
+            for (bool redone : {false, true}) {
+                // Appended piece by piece: GCC 12 at -O3 sees a false overlap in one long sum.
+                std::string name = n;
+                name.append(what).append(redone ? "Resummed" : "");
+                out.push_back({name, f, redone});
+            }
         };
         if (size == 8) {
             add("Huge", setField<int64_t>(offset, int64_t{1'000'000'000'000}));
@@ -780,11 +776,7 @@ TEST_F(LibretroCore, ADamagedStateIsRefusedWithTheGameAsItWas) {
         // Refused before anything ran, or when its replay went past what it claimed.
         const long played = fe.logLines.size() > logged ? fe.framesPlayedByLastRestore() : 0;
         EXPECT_LE(played, d.checksumRedone ? h.framesToPlay + 1 : 0) << d.name;
-        const std::vector<uint8_t> after = fe.save();
-        std::string where;
-        for (size_t i = 0; i < after.size() && where.size() < 200; ++i)
-            if (after[i] != now[i]) where += " " + std::to_string(i);
-        ASSERT_EQ(after, now) << d.name << ": the game is not as it was;" << where << " " << fe.logLines.back();
+        ASSERT_EQ(fe.save(), now) << d.name << ": the game is not as it was";
     }
     EXPECT_EQ(fe.picture(), picture);
     // The good state still comes back, and the run goes on as the plain one.

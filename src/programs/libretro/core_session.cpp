@@ -219,8 +219,11 @@ FrameHashes frameHashes() {
     return h;
 }
 
+// Held in a state as its bytes: no byte of it may be left to chance, so that
+// two sides of netplay make the same state of the same run.
 struct CoreSession::Devices {
     RetroPad pad;
+    uint32_t unused = 0;
     ControlFeed::State controls;
     RetroKeyboard keyboard;
 };
@@ -308,7 +311,14 @@ void CoreSession::putHistory(History&& h) {
     startUnknown_ = h.startUnknown;
 }
 
-CoreSession::Devices CoreSession::devices() const { return {pad_, controls_.state(), keyboard_}; }
+CoreSession::Devices CoreSession::devices() const {
+    Devices d;
+    std::memset(static_cast<void*>(&d), 0, sizeof d);
+    d.pad = pad_;
+    d.controls = controls_.state();
+    d.keyboard = keyboard_;
+    return d;
+}
 
 void CoreSession::setDevices(const Devices& d) {
     pad_ = d.pad;
@@ -448,7 +458,8 @@ void CoreSession::begin() {
     setDevices({});
     pending_.clear();
     pausePending_ = false;
-    playing_ = {content_.has_value(), 0, 0};
+    playing_ = Playing{};
+    playing_.on = content_.has_value();
     startUnknown_ = false;
     checkpoints_.clear();  // of the stack that is gone
     ++generation_;

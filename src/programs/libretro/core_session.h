@@ -152,8 +152,8 @@ private:
     std::optional<InputScript> content_;
     uint64_t contentHash_ = 0;
     struct Playing {
-        bool on = false;
-        size_t line = 0, check = 0;
+        uint64_t on = 0;  // whole words: a state holds its bytes
+        uint64_t line = 0, check = 0;
     } playing_;
 
     std::vector<Input> inputs_;  // every input of the run in this process, by frame
