@@ -4,6 +4,8 @@
 // reached. The handler only notes the first; the host ends the run at its
 // next wait or read, with status 128 + the signal's number. A signal that was
 // ignored when the program started (nohup, a background job) stays ignored.
+// Called by the rest of the hosts' shared parts, the window host, the headless
+// host, the video host, the desktop program, the session and the tests.
 #pragma once
 
 void installSignalHandlers();

@@ -5,9 +5,9 @@
 
 #include "hosts/common/palette_rows.h"
 #include "hosts/common/paused_mark.h"
-#include "services/keyboard_buffer.h"
+#include "services/clock_state.h"
+#include "services/keyboard_state.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 
 void LibretroHost::start(std::function<void()> program) {
     stop();

@@ -5,8 +5,8 @@
 // drawing, or inside a loop that has drawn for longer than a frame without
 // one. The picture goes to the front end only from the frames it shows: a
 // frame run ahead and hidden leaves its changes for the next one shown, and
-// a frame shows no picture only when it is the very one last shown. Called
-// by the core's run (programs/libretro/core_session.cpp) and its tests.
+// a frame shows no picture only when it is the very one last shown.
+// Called by the core's run (programs/libretro/core_session.cpp) and its tests.
 #pragma once
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 #include "hosts/web/web_host.h"
 #include "programs/session/input_script.h"
 #include "programs/session/output_file.h"
-#include "programs/session/run.h"
 #include "programs/session/run_digest.h"
+#include "programs/session/run_game.h"
 #include "programs/session/usage_error.h"
 
 // What the page was asked for (web/page.js, web/replay-file.js): the
