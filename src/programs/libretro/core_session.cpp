@@ -1,11 +1,13 @@
 #include "programs/libretro/core_session.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <type_traits>
 
 #include "programs/libretro/libretro_state.h"
@@ -91,11 +93,64 @@ bool getVarint(const unsigned char*& in, const unsigned char* end, uint64_t& v) 
     return false;
 }
 
+// The bytes of a T that hold its members, not the gaps the compiler left
+// between them: default construction writes every member and no gap, so a
+// byte that comes out the same over zeros and over ones is a member's.
+template <typename T>
+std::array<uint8_t, sizeof(T)> memberBytes() {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    alignas(T) unsigned char zeros[sizeof(T)], ones[sizeof(T)];
+    std::memset(zeros, 0, sizeof zeros);
+    std::memset(ones, 0xFF, sizeof ones);
+    new (zeros) T;
+    new (ones) T;
+    std::array<uint8_t, sizeof(T)> mask{};
+    for (size_t i = 0; i < sizeof(T); ++i) mask[i] = zeros[i] == ones[i] ? 0xFF : 0;
+    return mask;
+}
+
+// A T as a state holds it: its members' bytes, its gaps zero, so that the
+// same run makes the same state in any process. Every member of a T with
+// gaps has a default, so that memberBytes finds them.
 template <typename T>
 void putRaw(std::vector<uint8_t>& out, const T& v) {
-    static_assert(std::is_trivially_copyable_v<T>);
     const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    out.insert(out.end(), p, p + sizeof v);
+    if constexpr (std::has_unique_object_representations_v<T>) {
+        out.insert(out.end(), p, p + sizeof v);  // no gaps
+    } else {
+        static const std::array<uint8_t, sizeof(T)> mask = memberBytes<T>();
+        for (size_t i = 0; i < sizeof(T); ++i) out.push_back(p[i] & mask[i]);
+    }
+}
+
+// The services' snapshots whose members have no defaults, member by member.
+void putKeyboard(std::vector<uint8_t>& out, const KeyboardSnapshot& k) {
+    for (const Keystroke& key : k.slot) {
+        out.push_back(key.charCode);
+        out.push_back(key.scanCode);
+    }
+    for (const int64_t v : {int64_t{k.head}, int64_t{k.count}, int64_t{k.reads}, int64_t{k.phase}, int64_t{k.waiting}})
+        putRaw(out, v);
+}
+
+bool getInt(const unsigned char*& in, const unsigned char* end, int64_t& v);
+
+bool getKeyboard(const unsigned char*& in, const unsigned char* end, KeyboardSnapshot& k) {
+    for (Keystroke& key : k.slot) {
+        if (end - in < 2) return false;
+        key = {in[0], in[1]};
+        in += 2;
+    }
+    int64_t head, count, reads, phase, waiting;
+    if (!getInt(in, end, head) || !getInt(in, end, count) || !getInt(in, end, reads) || !getInt(in, end, phase) ||
+        !getInt(in, end, waiting) || waiting < 0 || waiting > 1 || reads < 0)
+        return false;
+    k.head = int(head);
+    k.count = int(count);
+    k.reads = long(reads);
+    k.phase = int(phase);
+    k.waiting = waiting == 1;
+    return head == k.head && count == k.count && phase == k.phase;
 }
 
 template <typename T>
@@ -105,6 +160,8 @@ bool getRaw(const unsigned char*& in, const unsigned char* end, T& v) {
     in += sizeof v;
     return true;
 }
+
+bool getInt(const unsigned char*& in, const unsigned char* end, int64_t& v) { return getRaw(in, end, v); }
 
 // The screen, row by row: a row as the one above it, as runs of a colour,
 // or as its pixels two to a byte, whichever is shortest. A run byte holds
@@ -640,9 +697,10 @@ std::vector<uint8_t> CoreSession::packSnapshot() const {
     out.reserve(8192);
     putRaw(out, game);
     putRaw(out, graphicsState());
-    putRaw(out, keyboardSnapshot());
+    putKeyboard(out, keyboardSnapshot());
     putRaw(out, clockSnapshot());
-    putRaw(out, randomSnapshot());
+    putRaw(out, int64_t{randomSnapshot().state});
+    putRaw(out, int64_t{randomSnapshot().drawn});
     putRaw(out, loopCount());
     putRaw(out, controlsContext());
     putRaw(out, host_.pace());
@@ -658,11 +716,14 @@ std::vector<uint8_t> CoreSession::packSnapshot() const {
 bool CoreSession::readSnapshot(const std::vector<uint8_t>& bytes, Parts& p) const {
     const unsigned char* in = bytes.data();
     const unsigned char* const end = in + bytes.size();
-    const bool whole = getRaw(in, end, p.state) && getRaw(in, end, p.graphics) && getRaw(in, end, p.keyboard) &&
-                       getRaw(in, end, p.clock) && getRaw(in, end, p.random) && getRaw(in, end, p.loop) &&
-                       getRaw(in, end, p.controls) && getRaw(in, end, p.pace) && getRaw(in, end, p.digester) &&
-                       getRaw(in, end, p.devices) && getRaw(in, end, p.playing) &&
+    int64_t randomState = 0, randomDrawn = 0;
+    const bool whole = getRaw(in, end, p.state) && getRaw(in, end, p.graphics) && getKeyboard(in, end, p.keyboard) &&
+                       getRaw(in, end, p.clock) && getInt(in, end, randomState) && getInt(in, end, randomDrawn) &&
+                       randomState >= 0 && randomState <= int64_t{UINT32_MAX} && randomDrawn >= 0 &&
+                       getRaw(in, end, p.loop) && getRaw(in, end, p.controls) && getRaw(in, end, p.pace) &&
+                       getRaw(in, end, p.digester) && getRaw(in, end, p.devices) && getRaw(in, end, p.playing) &&
                        unpackScreen(in, end, reinterpret_cast<uint8_t(*)[kScreenWidth]>(p.screen.data())) && in == end;
+    p.random = {uint32_t(randomState), long(randomDrawn)};
     const KeyboardSnapshot& k = p.keyboard;
     return whole && k.count >= 0 && k.count <= kKeyboardBufferSize && k.head >= 0 && k.head < kKeyboardBufferSize &&
            k.phase >= 0 && k.phase <= 2 && !p.pace.paused && !p.pace.waiting && p.pace.frames > 0 &&
@@ -739,9 +800,10 @@ bool CoreSession::serialize(void* data, size_t size) {
     h.screenHash = hashes.screen;
     h.stateHash = hashes.state;
     unsigned char* p = out + sizeof h;
-    const Devices d = devices();
-    std::memcpy(p, &d, sizeof d);
-    p += sizeof d;
+    std::vector<uint8_t> d;
+    putRaw(d, devices());
+    std::memcpy(p, d.data(), d.size());
+    p += d.size();
     if (!snap.bytes.empty()) std::memcpy(p, snap.bytes.data(), snap.bytes.size());
     p += snap.bytes.size();
     if (!inputs.empty()) std::memcpy(p, inputs.data(), inputs.size());
