@@ -68,7 +68,14 @@ std::optional<std::string> fileNamedBy(std::string path, std::string& why) {
     return std::nullopt;
 }
 
-std::string temporaryPrefix(const std::string& file) { return "." + nameOf(file) + std::string(kSavingMark); }
+// Built by appending: GCC 12 at -O3 takes "." + a string for an overlapping
+// copy and warns.
+std::string temporaryPrefix(const std::string& file) {
+    std::string prefix = ".";
+    prefix += nameOf(file);
+    prefix += kSavingMark;
+    return prefix;
+}
 
 // The files a save killed before its rename left beside `file`: ours, and
 // no longer locked by a program that is writing one.
