@@ -289,12 +289,8 @@ static_assert(std::is_trivially_copyable_v<RetroPad> && std::is_trivially_copyab
 
 const size_t CoreSession::kStateSize = kStateBytes;
 
-struct CoreSession::Checkpoint {
-    int64_t frames;
-    size_t inputs, snapshots;  // of the run's inputs and snapshots, those up to this frame
-    Coroutine::Snapshot coroutine;
+struct CoreSession::Parts {
     GameState state;
-    std::vector<uint8_t> screen;
     GraphicsState graphics;
     KeyboardSnapshot keyboard;
     ClockSnapshot clock;
@@ -305,6 +301,14 @@ struct CoreSession::Checkpoint {
     RunDigester digester;
     Devices devices;
     Playing playing;
+    std::vector<uint8_t> screen;  // its rows one after another
+};
+
+struct CoreSession::Checkpoint {
+    int64_t frames;
+    size_t inputs, snapshots;  // of the run's inputs and snapshots, those up to this frame
+    Coroutine::Snapshot coroutine;
+    Parts world;
     long framesToPlay;
     size_t recorded, checks, waits;
     bool asked = false;                 // kept because the front end asked for a state of it
@@ -318,21 +322,6 @@ constexpr uint32_t layoutOf(size_t devices) {
                     sizeof(KeyboardSnapshot) * 5 + sizeof(LibretroHost::Pace) * 3 + sizeof(RunDigester) + devices);
 }
 }  // namespace
-
-struct CoreSession::Parts {
-    GameState state;
-    GraphicsState graphics;
-    KeyboardSnapshot keyboard;
-    ClockSnapshot clock;
-    RandomSnapshot random;
-    LoopCount loop;
-    ControlsContext controls;
-    LibretroHost::Pace pace;
-    RunDigester digester;
-    Devices devices;
-    Playing playing;
-    std::vector<uint8_t> screen = std::vector<uint8_t>(size_t(kScreenWidth) * kScreenHeight);
-};
 
 struct CoreSession::Incoming {
     StateHeader header;
@@ -383,25 +372,46 @@ void CoreSession::setDevices(const Devices& d) {
     keyboard_ = d.keyboard;
 }
 
+CoreSession::Parts CoreSession::worldNow() const {
+    Parts p;
+    p.state = game;
+    const auto& px = softwareScreen().pixel;
+    p.screen.assign(&px[0][0], &px[0][0] + sizeof px);
+    p.graphics = graphicsState();
+    p.keyboard = keyboardSnapshot();
+    p.clock = clockSnapshot();
+    p.random = randomSnapshot();
+    p.loop = loopCount();
+    p.controls = controlsContext();
+    p.pace = host_.pace();
+    p.digester = digester_;
+    p.devices = devices();
+    p.playing = playing_;
+    return p;
+}
+
+// The game's world but its screen, which each caller puts back its own way.
+void CoreSession::putWorld(const Parts& p) {
+    game = p.state;
+    graphicsState() = p.graphics;
+    restoreKeyboard(p.keyboard);
+    restoreClock(p.clock);
+    restoreRandom(p.random);
+    setLoopCount(p.loop);
+    tellControls(p.controls);
+    host_.setPace(p.pace);
+    digester_ = p.digester;
+    setDevices(p.devices);
+    playing_ = p.playing;
+}
+
 std::shared_ptr<CoreSession::Checkpoint> CoreSession::checkpointNow() const {
     auto c = std::make_shared<Checkpoint>();
     c->frames = host_.pace().frames;
     c->inputs = inputs_.size();
     c->snapshots = snapshots_.size();
     if (host_.coroutine()) host_.coroutine()->save(c->coroutine);
-    c->state = game;
-    const auto& px = softwareScreen().pixel;
-    c->screen.assign(&px[0][0], &px[0][0] + sizeof px);
-    c->graphics = graphicsState();
-    c->keyboard = keyboardSnapshot();
-    c->clock = clockSnapshot();
-    c->random = randomSnapshot();
-    c->loop = loopCount();
-    c->controls = controlsContext();
-    c->pace = host_.pace();
-    c->digester = digester_;
-    c->devices = devices();
-    c->playing = playing_;
+    c->world = worldNow();
     c->framesToPlay = framesToPlay_;
     c->recorded = recorded_.size();
     c->checks = checks_.size();
@@ -413,26 +423,16 @@ std::shared_ptr<CoreSession::Checkpoint> CoreSession::checkpointNow() const {
 // taken from.
 void CoreSession::putBack(const Checkpoint& c) {
     host_.coroutine()->restore(c.coroutine);
-    game = c.state;
     // Only the rows that differ are compared with the picture on show again.
     SoftwareScreen& screen = softwareScreen();
     for (int y = 0; y < kScreenHeight; ++y) {
-        const uint8_t* row = &c.screen[size_t(y) * kScreenWidth];
+        const uint8_t* row = &c.world.screen[size_t(y) * kScreenWidth];
         if (std::memcmp(screen.pixel[y], row, kScreenWidth) == 0) continue;
         std::memcpy(screen.pixel[y], row, kScreenWidth);
         screen.rowWritten[y] = true;
     }
     ++screen.changes;
-    graphicsState() = c.graphics;
-    restoreKeyboard(c.keyboard);
-    restoreClock(c.clock);
-    restoreRandom(c.random);
-    setLoopCount(c.loop);
-    tellControls(c.controls);
-    host_.setPace(c.pace);
-    digester_ = c.digester;
-    setDevices(c.devices);
-    playing_ = c.playing;
+    putWorld(c.world);
     framesToPlay_ = c.framesToPlay;
     inputs_.resize(c.inputs);
     snapshots_.resize(c.snapshots);
@@ -717,6 +717,7 @@ bool CoreSession::readSnapshot(const std::vector<uint8_t>& bytes, Parts& p) cons
     const unsigned char* in = bytes.data();
     const unsigned char* const end = in + bytes.size();
     int64_t randomState = 0, randomDrawn = 0;
+    p.screen.resize(size_t(kScreenWidth) * kScreenHeight);
     const bool whole = getRaw(in, end, p.state) && getRaw(in, end, p.graphics) && getKeyboard(in, end, p.keyboard) &&
                        getRaw(in, end, p.clock) && getInt(in, end, randomState) && getInt(in, end, randomDrawn) &&
                        randomState >= 0 && randomState <= int64_t{UINT32_MAX} && randomDrawn >= 0 &&
@@ -733,19 +734,9 @@ bool CoreSession::readSnapshot(const std::vector<uint8_t>& bytes, Parts& p) cons
 
 void CoreSession::applySnapshot(const Parts& p) {
     startPlatform(host_);
-    game = p.state;
     std::memcpy(softwareScreen().pixel, p.screen.data(), sizeof softwareScreen().pixel);
-    graphicsState() = p.graphics;
-    restoreKeyboard(p.keyboard);
-    restoreClock(p.clock);
-    restoreRandom(p.random);
-    setLoopCount(p.loop);
-    tellControls(p.controls);
-    host_.setPace(p.pace);
+    putWorld(p);
     host_.screenReplaced();
-    digester_ = p.digester;
-    setDevices(p.devices);
-    playing_ = p.playing;
 }
 
 bool CoreSession::serialize(void* data, size_t size) {
@@ -995,9 +986,10 @@ bool CoreSession::unserialize(const void* data, size_t size) {
             c.inputs - snapshots_[c.snapshots - 1].inputs == s->inputs.size() &&
             std::equal(s->inputs.begin(), s->inputs.end(), inputs_.begin() + long(snapshots_[c.snapshots - 1].inputs),
                        [](const Input& a, const Input& b) { return a.frame == b.frame && sameKey(a.key, b.key); }) &&
-            c.hashes->screen == h.screenHash && c.hashes->state == h.stateHash && c.keyboard.reads == h.reads &&
-            c.loop.game == h.gameNumber && c.loop.tick == h.tickNumber && c.framesToPlay == h.framesToPlay &&
-            c.pace.inRead == bool(h.inRead) && c.pace.waiting == bool(h.waiting) && c.pace.paused == bool(h.paused) &&
+            c.hashes->screen == h.screenHash && c.hashes->state == h.stateHash && c.world.keyboard.reads == h.reads &&
+            c.world.loop.game == h.gameNumber && c.world.loop.tick == h.tickNumber &&
+            c.framesToPlay == h.framesToPlay && c.world.pace.inRead == bool(h.inRead) &&
+            c.world.pace.waiting == bool(h.waiting) && c.world.pace.paused == bool(h.paused) &&
             c.coroutine.finished == bool(h.ended);
         if (same) {
             putBack(c);

@@ -101,6 +101,8 @@ private:
     void keepCheckpoint(bool always);
     std::shared_ptr<Checkpoint> checkpointNow() const;
     void putBack(const Checkpoint& c);
+    Parts worldNow() const;
+    void putWorld(const Parts& p);
     bool checkState(const unsigned char* in, size_t size, Incoming& out) const;
     bool restoreInPlace(const Incoming& s);
     bool restoreFromSnapshot(const Incoming& s, const History& before);
