@@ -30,7 +30,7 @@
 #include "app/usage_error.h"
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/host/signals.h"
+#include "system/signals.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"

@@ -372,7 +372,7 @@ void CoreSession::writeRecording() {
         if (!std::ifstream(path)) break;
     }
     try {
-        Recorder recorder(checkOutput(path));
+        Recorder recorder(checkedOutput(path));
         if (!recorder.file().open() || !recorder.file().putInPlace()) {
             log_(path + ": the recording cannot be written");
             return;

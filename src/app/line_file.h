@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/output_file.h"
+#include "system/output_file.h"
 
 class LineFile {
 public:

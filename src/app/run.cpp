@@ -55,12 +55,12 @@ RunPlan prepareRun(const Options& options) {
     if (options.videoPath) {
         const std::optional<VideoFormat> format = videoFormatFor(*options.videoPath);
         if (!format) throw fileError(*options.videoPath, "--video makes .webm, .mp4 or .gif files, as the name ends");
-        plan.video = VideoTarget{*format, checkOutput(*options.videoPath)};
+        plan.video = VideoTarget{*format, checkedOutput(*options.videoPath)};
     }
-    if (options.tracePath) plan.trace = checkOutput(*options.tracePath);
-    if (options.recordPath) plan.recording = checkOutput(*options.recordPath);
+    if (options.tracePath) plan.trace = checkedOutput(*options.tracePath);
+    if (options.recordPath) plan.recording = checkedOutput(*options.recordPath);
     for (const ScreenshotRequest& r : options.screenshots)
-        plan.screenshots.push_back({r.beforeRead, checkOutput(r.path)});
+        plan.screenshots.push_back({r.beforeRead, checkedOutput(r.path)});
     if (options.stats) plan.stats.emplace();
     return plan;
 }

@@ -6,7 +6,7 @@
 #include "app/messages.h"
 #include "app/png_writer.h"
 #include "platform/graphics.h"
-#include "platform/host/signals.h"
+#include "system/signals.h"
 #include "platform/host/steady_clock.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"

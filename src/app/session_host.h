@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/input_script.h"
-#include "app/output_file.h"
+#include "system/output_file.h"
 #include "app/recorder.h"
 #include "app/run_digest.h"
 #include "app/run_stats.h"

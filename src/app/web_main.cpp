@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/input_script.h"
-#include "app/output_file.h"
+#include "system/output_file.h"
 #include "app/run.h"
 #include "app/run_digest.h"
 #include "app/usage_error.h"

@@ -25,7 +25,7 @@
 #include "app/usage_error.h"
 #include "platform/controls_context.h"
 #include "platform/host/controls.h"
-#include "platform/host/signals.h"
+#include "system/signals.h"
 #include "platform/host/window_host.h"
 #include "platform/process_end.h"
 

@@ -1,6 +1,6 @@
 #include "platform/host/headless/headless_host.h"
 
-#include "platform/host/signals.h"
+#include "system/signals.h"
 #include "platform/process_end.h"
 
 void HeadlessHost::beforeRead(long) { endRunIfSignalled(); }

@@ -1,9 +1,9 @@
 #include "platform/host/sdl/gamepad.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
+
+#include "system/user_files.h"
 
 namespace {
 
@@ -50,9 +50,7 @@ void Gamepads::start(const std::string& mappings) {
         return;
     }
     started_ = true;
-    struct stat st;
-    if (!mappings.empty() && stat(mappings.c_str(), &st) == 0 &&
-        SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
+    if (!mappings.empty() && fileExists(mappings) && SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
         std::fprintf(stderr, "kelvora: %s: %s; the pads it names keep SDL's own mappings\n", mappings.c_str(),
                      SDL_GetError());
     for (int i = 0; i < SDL_NumJoysticks(); ++i) open(i);

@@ -28,7 +28,7 @@
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/x11_errors.h"
 #include "platform/host/settings_file.h"
-#include "platform/host/signals.h"
+#include "system/signals.h"
 #include "platform/host/steady_clock.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_options.h"

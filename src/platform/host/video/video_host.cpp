@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/graphics.h"
-#include "platform/host/signals.h"
+#include "system/signals.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "platform/virtual_clock.h"

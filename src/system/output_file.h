@@ -1,5 +1,6 @@
 // The files a run writes (--trace, --record, --screenshot), made so that
-// they never destroy anything they should not:
+// they never destroy anything they should not. Called by the session's
+// outputs; each system has its own implementation beside this header:
 //
 // - a regular file, or a name where there is none yet, is written through a
 //   temporary file made beside it (O_EXCL, so never through a symbolic link
@@ -15,9 +16,9 @@
 // fraction of a second, so that the run still ends at once.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,16 @@
 struct OutputTarget {
     std::string path;
     bool inPlace = false;  // not a regular file: opened and written where it is
-    mode_t mode = 0644;    // of the file that takes the name
+    unsigned mode = 0644;  // of the file that takes the name, where files have modes
 };
 
-// Throws UsageError (status 1) "PATH: cannot write: why".
+// An output that cannot be written, found before the run: "cannot write: why".
+class OutputRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws OutputRefused.
 OutputTarget checkOutput(const std::string& path);
 
 // Whether two paths name the same file, or the same name where there is no
@@ -61,7 +68,8 @@ public:
     // order (a video goes back to its start to finish its index). -1, with
     // errno, where it cannot (a pipe). A file once moved in is no longer cut
     // back after a failed write: its writer drops it whole.
-    off_t seek(off_t offset, int whence);
+    // `whence` is SEEK_SET, SEEK_CUR or SEEK_END.
+    int64_t seek(int64_t offset, int whence);
 
     const std::string& path() const { return target_.path; }
 
@@ -73,7 +81,7 @@ private:
     OutputTarget target_;
     std::string temporary_;  // not yet renamed
     int fd_ = -1;
-    off_t written_ = 0;
+    int64_t written_ = 0;
     bool blocking_ = true;
     std::string failure_;
     bool moved_ = false;  // seek() was used

@@ -1,4 +1,4 @@
-#include "platform/host/signals.h"
+#include "system/signals.h"
 
 #include <csignal>
 
