@@ -14,6 +14,7 @@
 #include "app/usage_error.h"
 #include "app/video_run.h"
 #include "platform/host/headless/headless_host.h"
+#include "system/process.h"
 #include "system/signals.h"
 #include "platform/host/window_host.h"
 #include "platform/process_end.h"
@@ -32,8 +33,9 @@ std::unique_ptr<Host> realHost(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    reachStartingConsole();
     try {
-        const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const CommandLine command = parseCommandLine(commandLineArguments(argc, argv));
         if (command.action == Action::showHelp) {
             std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;

@@ -1,8 +1,14 @@
 // What the process asks of the system about itself: the processor time it
 // has used, whether its standard error is a terminal a person watches, and
 // on a system whose programs start without one, a console to write to.
-// Called by the run's statistics, the video's progress line and main.
+// Called by main, the run's statistics and the video's progress line.
 #pragma once
+
+#include <string>
+#include <vector>
+
+// The command line's arguments after the program's name, in UTF-8.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // User and system time of the whole process, every thread's, in seconds.
 double processorSeconds();

@@ -3,6 +3,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// The system gives them in the user's encoding, UTF-8 on any system today.
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 double processorSeconds() {
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;

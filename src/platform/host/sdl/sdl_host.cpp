@@ -25,6 +25,7 @@
 #include "platform/host/sdl/presenter.h"
 #include "platform/host/sdl/screenshot_key.h"
 #include "platform/host/sdl/settings.h"
+#include "platform/host/sdl/video_driver.h"
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/x11_errors.h"
 #include "platform/host/settings_file.h"
@@ -197,18 +198,8 @@ bool SdlHost::displayAvailable() {
     // The window surface is the window's own pixels, not a texture behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!videoUp_) {
-        // Left to itself, SDL tries Wayland after X11, and Wayland's library
-        // prints its complaints on stderr.
-        const char* x11 = SDL_getenv("DISPLAY");
-        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-        const bool driverAsked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-        if (!driverAsked && !(wayland && *wayland)) {
-            if (!(x11 && *x11)) {
-                noDisplay_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-                return false;
-            }
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        }
+        noDisplay_ = chooseVideoDriver();
+        if (!noDisplay_.empty()) return false;
         if (options_.renderer == RendererChoice::automatic) {
             const std::string gpu = probeAcceleratedRenderer();
             drawOnGpu_ = !gpu.empty() && !drawsInSoftware(gpu);
@@ -217,8 +208,7 @@ bool SdlHost::displayAvailable() {
         // closes its connections, and errors still on their way arrive then.
         letGoneWindowsPass();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            noDisplay_ =
-                !driverAsked && !(wayland && *wayland) ? "cannot open '" + std::string(x11) + "'" : SDL_GetError();
+            noDisplay_ = videoDidNotStart();
             return false;
         }
         videoUp_ = true;
