@@ -10,6 +10,7 @@
 #include "app/key_names.h"
 #include "app/messages.h"
 #include "app/usage_error.h"
+#include "system/input_file.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ InputScript parseInputScript(std::string_view text, const std::string& path) {
 }
 
 InputScript loadInputScript(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openInput(path);
     if (!file) throw fileError(path, std::string("cannot read: ") + std::strerror(errno));
     std::string text;
     char chunk[65536];

@@ -14,11 +14,11 @@
 #include "app/usage_error.h"
 #include "app/video_run.h"
 #include "platform/host/headless/headless_host.h"
-#include "system/process.h"
-#include "system/signals.h"
 #include "platform/host/window_host.h"
 #include "platform/process_end.h"
 #include "platform/version.h"
+#include "system/process.h"
+#include "system/signals.h"
 
 namespace {
 

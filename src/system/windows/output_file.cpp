@@ -166,8 +166,9 @@ bool OutputFile::open() {
         std::snprintf(name, sizeof name, "/.kelvora-%08x", unsigned(random()));
         const std::string temporary = directoryOf(target_.path) + name;
         // DELETE access, and others' too: the file takes its name while open.
-        const HANDLE h = CreateFileW(widened(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE h =
+            CreateFileW(widened(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
             return fail(errnoOf(GetLastError()));

@@ -56,11 +56,14 @@ bool makeFolders(const std::string& path) {
     return makeFolder(path);
 }
 
-bool fileExists(const std::string& path) { return GetFileAttributesW(widened(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool fileExists(const std::string& path) {
+    return GetFileAttributesW(widened(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::optional<std::string> readSmallFile(const std::string& path, size_t largest) {
-    const HANDLE h = CreateFileW(widened(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h =
+        CreateFileW(widened(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return "";
@@ -100,7 +103,8 @@ bool replaceWhole(const std::string& path, const std::string& text) {
     }
     std::random_device random;
     const std::wstring temporary = target + L"." + std::to_wstring(random());
-    const HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         errno = errnoOf(GetLastError());
         return false;
@@ -117,7 +121,8 @@ bool replaceWhole(const std::string& path, const std::string& text) {
 
 int writeNewFile(const std::string& path, const std::string& bytes) {
     // Made here and now, never a file or a link that was there.
-    const HANDLE h = CreateFileW(widened(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(widened(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return errnoOf(GetLastError());
     const bool written = writeAll(h, bytes);
     const DWORD writeError = GetLastError();

@@ -29,7 +29,6 @@
 #include "platform/host/sdl/window_icon.h"
 #include "platform/host/sdl/x11_errors.h"
 #include "platform/host/settings_file.h"
-#include "system/signals.h"
 #include "platform/host/steady_clock.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_options.h"
@@ -37,6 +36,7 @@
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "platform/virtual_clock.h"
+#include "system/signals.h"
 
 namespace {
 
