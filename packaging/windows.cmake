@@ -1,7 +1,7 @@
 # The Windows ZIP (scripts/windows): KELVORA-VERSION-win64.zip with the
 # program, the libretro core and its description, the README, the licence
 # and the fonts' notices, in one folder that runs where it is unpacked.
-install(TARGETS kelvora RUNTIME DESTINATION . COMPONENT game)
+install(TARGETS kelvora kelvora_console RUNTIME DESTINATION . COMPONENT game)
 if(KELVORA_LIBRETRO)
   install(TARGETS kelvora_libretro LIBRARY DESTINATION . RUNTIME DESTINATION . COMPONENT game)
   install(FILES ${PROJECT_BINARY_DIR}/libretro/kelvora_libretro.info DESTINATION . COMPONENT game)

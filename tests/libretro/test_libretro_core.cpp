@@ -450,7 +450,7 @@ TEST_F(LibretroCore, ARecordedRunReplaysHeadless) {
         fe.unload();
     }
     std::vector<std::string> recordings;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path().string());
     ASSERT_EQ(recordings.size(), 1u);
     const HeadlessEnd replayed = headlessRun(recordings[0], path("trace.jsonl"));
     EXPECT_EQ(replayed.digest.screen, end.screenHash);

@@ -43,6 +43,8 @@ BOOL WINAPI noteEvent(DWORD event) {
 
 }  // namespace
 
+// A program started with Ctrl+C ignored (a new process group, as a
+// background job's) keeps it ignored: Windows then sends it to no handler.
 void installSignalHandlers() { SetConsoleCtrlHandler(noteEvent, TRUE); }
 
 void endRunIfSignalled() {

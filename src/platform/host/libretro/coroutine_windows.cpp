@@ -1,10 +1,11 @@
 // The coroutine on 64-bit Windows, which has no ucontext: a context switch of
 // our own that pushes what the Windows x64 calling convention says a call
 // keeps (rbx, rbp, rdi, rsi, r12-r15, xmm6-xmm15) and the thread's record of
-// its stack's bounds, which the unwinder of C++ exceptions checks frames
-// against, onto the stack it leaves, and pops them from the stack it goes
-// on. A suspended body is then its stack's bytes and one pointer: the quick
-// snapshots copy them aside and put them back as on Linux.
+// its stack (its bounds, which the unwinder of C++ exceptions checks frames
+// against, and the head of the system's own list of handlers, which Wine
+// keeps there and would take for a frame of this stack) onto the stack it
+// leaves, and pops them from the stack it goes on. A suspended body is then its stack's bytes and one pointer: the
+// quick snapshots copy them aside and put them back as on Linux.
 #include <windows.h>
 
 #include <algorithm>
@@ -36,7 +37,8 @@ kelvoraSwitchStacks:
     pushq %gs:8
     pushq %gs:16
     pushq %gs:0x1478
-    subq $160, %rsp
+    pushq %gs:0
+    subq $168, %rsp
     movaps %xmm6, 0(%rsp)
     movaps %xmm7, 16(%rsp)
     movaps %xmm8, 32(%rsp)
@@ -59,7 +61,8 @@ kelvoraSwitchStacks:
     movaps 112(%rsp), %xmm13
     movaps 128(%rsp), %xmm14
     movaps 144(%rsp), %xmm15
-    addq $160, %rsp
+    addq $168, %rsp
+    popq %gs:0
     popq %gs:0x1478
     popq %gs:16
     popq %gs:8
@@ -100,7 +103,7 @@ constexpr size_t kBelowFrame = 4096;
 constexpr size_t kGuardBytes = 4096;
 
 // What kelvoraSwitchStacks pushes, from the return address down.
-constexpr size_t kRegisters = 8, kStackBounds = 3, kVectorBytes = 160;
+constexpr size_t kRegisters = 8, kStackRecord = 4, kVectorBytes = 168;
 
 }  // namespace
 
@@ -120,11 +123,12 @@ Coroutine::Coroutine(std::function<void()> body) : body_(std::move(body)) {
     uint64_t* const registers = slot - kRegisters;  // r15 .. rbp
     for (size_t i = 0; i < kRegisters; ++i) registers[i] = 0;
     registers[kRegisters - 2] = reinterpret_cast<uint64_t>(this);  // rbx
-    uint64_t* const bounds = registers - kStackBounds;
-    bounds[2] = reinterpret_cast<uint64_t>(top());     // the stack's base, its top
-    bounds[1] = reinterpret_cast<uint64_t>(stack_);    // its limit
-    bounds[0] = reinterpret_cast<uint64_t>(mapping_);  // where its allocation begins
-    auto* vectors = reinterpret_cast<unsigned char*>(bounds) - kVectorBytes;
+    uint64_t* const record = registers - kStackRecord;
+    record[3] = reinterpret_cast<uint64_t>(top());     // the stack's base, its top
+    record[2] = reinterpret_cast<uint64_t>(stack_);    // its limit
+    record[1] = reinterpret_cast<uint64_t>(mapping_);  // where its allocation begins
+    record[0] = ~uint64_t(0);                          // no handlers: the list's end
+    auto* vectors = reinterpret_cast<unsigned char*>(record) - kVectorBytes;
     for (size_t i = 0; i < kVectorBytes; ++i) vectors[i] = 0;
     self_.stackPointer = vectors;
 }
