@@ -139,6 +139,43 @@ windowed_messages() {
   grep -q "scale" windows/err.txt || fail "no message: $(cat windows/err.txt)"
 }
 
+# The ZIP as a player gets it, unpacked and started in an empty Wine prefix
+# with no HOME and no XDG folders: the window opens, F12 saves the screen
+# into the Pictures folder, F11's fullscreen is remembered in the app-data
+# folder.
+zip_in_an_empty_prefix() {
+  display
+  local zip
+  zip=$(compgen -G "$windows/../KELVORA-*-win64.zip") || fail "no ZIP beside the build"
+  local top
+  top=$(basename "$zip" .zip)
+  local files
+  files=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+  [[ $files == "$top/FONTS-NOTICE.md $top/LICENSE $top/README.md $top/kelvora-console.exe $top/kelvora.exe $top/kelvora_libretro.dll $top/kelvora_libretro.info " ]] ||
+    fail "the ZIP holds $files"
+  unzip -q "$zip"
+  env -u HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_RUNTIME_DIR -u XDG_PICTURES_DIR \
+    wine "$top/kelvora.exe" --renderer software >out.txt 2>&1 &
+  local window
+  window=$(timeout 60 xdotool search --sync --name '^KELVORA' | head -1) || fail "no window: $(cat out.txt)"
+  xdotool windowfocus --sync "$window" key F12
+  local users=$WINEPREFIX/drive_c/users/$(id -un) shot=
+  for _ in $(seq 1 200); do
+    shot=$(compgen -G "$users/Pictures/KELVORA/kelvora-*.png" | head -1) && break
+    sleep 0.05
+  done
+  [[ -n $shot ]] || fail "F12 saved nothing into Pictures/KELVORA: $(cat out.txt)"
+  # A PNG of the game's 640 x 350 screen.
+  [[ $(od -An -tx1 -j16 -N8 "$shot" | tr -d ' \n') == 000002800000015e ]] || fail "$shot is not the screen"
+  xdotool windowfocus --sync "$window" key F11
+  local settings=$users/AppData/Roaming/KELVORA/kelvora.conf
+  for _ in $(seq 1 200); do
+    grep -q '^fullscreen = yes' "$settings" 2>/dev/null && break
+    sleep 0.05
+  done
+  grep -q '^fullscreen = yes' "$settings" || fail "F11 was not remembered in $settings"
+}
+
 declare -F "$case_name" >/dev/null || fail "no such case"
 "$case_name"
 echo "$case_name: the same as on Linux"
