@@ -1,5 +1,5 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 (posix threads):
-#   cmake -DCMAKE_TOOLCHAIN_FILE=packaging/mingw-w64.cmake -DKELVORA_PREFIX=DIR
+#   cmake -DCMAKE_TOOLCHAIN_FILE=packaging/windows/mingw-w64.cmake -DKELVORA_PREFIX=DIR
 # where DIR holds the libraries scripts/windows cross-built (lib/, include/,
 # lib/pkgconfig/). Everything links statically: the programs need nothing
 # beside them on Windows.
