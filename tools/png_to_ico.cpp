@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     for (const std::string& png : pngs) {
         const uint32_t width = big32(png, 16), height = big32(png, 20);
         ico += char(width >= 256 ? 0 : width), ico += char(height >= 256 ? 0 : height);  // 0 stands for 256
-        ico += char(0), ico += char(0);                                                    // no palette
-        put16(ico, 1), put16(ico, 32);                                                     // planes, bits
+        ico += char(0), ico += char(0);                                                  // no palette
+        put16(ico, 1), put16(ico, 32);                                                   // planes, bits
         put32(ico, uint32_t(png.size())), put32(ico, offset);
         offset += uint32_t(png.size());
     }

@@ -139,6 +139,21 @@ windowed_messages() {
   grep -q "scale" windows/err.txt || fail "no message: $(cat windows/err.txt)"
 }
 
+# A save state made by one build's core restores in the other's to the same
+# frames, both ways: a state is the run's inputs. LINUX_CORE and
+# LINUX_STATE_EXCHANGE name the Linux core and the tests' front end for it.
+save_states_between_builds() {
+  local exchange=$windows/../tests/windows/kelvora_state_exchange.exe core=$windows/../libretro/kelvora_libretro.dll
+  "$LINUX_STATE_EXCHANGE" "$LINUX_CORE" save linux.state linux.frames || fail "the Linux core saved no state"
+  wine "$exchange" "$core" restore linux.state windows-from-linux.frames || fail "the DLL refused the Linux state"
+  cmp linux.frames windows-from-linux.frames || fail "the DLL's frames after the Linux state differ"
+  wine "$exchange" "$core" save windows.state windows.frames || fail "the DLL saved no state"
+  cmp linux.state windows.state || fail "the two cores' states of the same run differ"
+  "$LINUX_STATE_EXCHANGE" "$LINUX_CORE" restore windows.state linux-from-windows.frames ||
+    fail "the Linux core refused the DLL's state"
+  cmp windows.frames linux-from-windows.frames || fail "the Linux core's frames after the DLL's state differ"
+}
+
 # The ZIP as a player gets it, unpacked and started in an empty Wine prefix
 # with no HOME and no XDG folders: the window opens, F12 saves the screen
 # into the Pictures folder, F11's fullscreen is remembered in the app-data
