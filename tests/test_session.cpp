@@ -30,7 +30,6 @@
 #include "app/usage_error.h"
 #include "platform/graphics.h"
 #include "platform/host/headless/headless_host.h"
-#include "system/signals.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
@@ -41,6 +40,7 @@
 #include "support/temp_dir.h"
 #include "support/trace_lines.h"
 #include "support/typing_host.h"
+#include "system/signals.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "app/messages.h"
 #include "app/png_writer.h"
 #include "platform/graphics.h"
-#include "system/signals.h"
 #include "platform/host/steady_clock.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "platform/virtual_clock.h"
 #include "state/game_state.h"
+#include "system/signals.h"
 
 namespace {
 

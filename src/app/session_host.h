@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/input_script.h"
-#include "system/output_file.h"
 #include "app/recorder.h"
 #include "app/run_digest.h"
 #include "app/run_stats.h"
@@ -17,6 +16,7 @@
 #include "app/trace.h"
 #include "platform/host.h"
 #include "platform/host/video/video_format.h"
+#include "system/output_file.h"
 
 // The exit status of a replay that no longer shows what its recording saw.
 constexpr int kDivergedStatus = 3;

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/input_script.h"
-#include "system/output_file.h"
 #include "app/run.h"
 #include "app/run_digest.h"
 #include "app/usage_error.h"
 #include "platform/host/web/web_host.h"
+#include "system/output_file.h"
 
 // What the page was asked for (web/page.js, web/replay-file.js): the
 // recording to replay, as the bytes of a file, read to at most `largest` + 1

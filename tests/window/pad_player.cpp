@@ -25,9 +25,9 @@
 #include "app/usage_error.h"
 #include "platform/controls_context.h"
 #include "platform/host/controls.h"
-#include "system/signals.h"
 #include "platform/host/window_host.h"
 #include "platform/process_end.h"
+#include "system/signals.h"
 
 namespace {
 

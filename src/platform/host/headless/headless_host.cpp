@@ -1,7 +1,7 @@
 #include "platform/host/headless/headless_host.h"
 
-#include "system/signals.h"
 #include "platform/process_end.h"
+#include "system/signals.h"
 
 void HeadlessHost::beforeRead(long) { endRunIfSignalled(); }
 

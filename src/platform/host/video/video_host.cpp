@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "platform/graphics.h"
-#include "system/signals.h"
 #include "platform/process_end.h"
 #include "platform/screen.h"
 #include "platform/virtual_clock.h"
+#include "system/signals.h"
 
 namespace {
 
