@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/palette_rows.h"
-#include "platform/host/scaler.h"
-#include "platform/screen.h"
+#include "hosts/common/palette_rows.h"
+#include "hosts/common/scaler.h"
+#include "services/screen.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include "elevators/call_table.h"
-#include "platform/graphics.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/platform.h"
+#include "hosts/headless/headless_host.h"
 #include "player/player.h"
 #include "scene/building.h"
+#include "services/graphics.h"
+#include "services/keyboard_buffer.h"
+#include "services/platform.h"
 #include "shell/game_loop.h"
 #include "state/game_state.h"
 

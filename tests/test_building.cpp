@@ -2,10 +2,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/graphics.h"
-#include "platform/graphics_state.h"
 #include "scene/building.h"
 #include "scene/geometry.h"
+#include "services/graphics.h"
+#include "services/graphics_state.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The call table's scans and the lamps of the panels and shafts.
 #include "elevators/call_table.h"
-#include "platform/graphics.h"
 #include "scene/lamps.h"
 #include "scene/shaft.h"
+#include "services/graphics.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include "elevators/call_table.h"
 #include "elevators/car.h"
 #include "elevators/dispatcher.h"
-#include "platform/graphics.h"
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "scene/shaft.h"
+#include "services/graphics.h"
 #include "support/game_fixture.h"
 
 namespace {

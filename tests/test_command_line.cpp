@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/usage_error.h"
+#include "programs/session/command_line.h"
+#include "programs/session/usage_error.h"
 
 namespace {
 

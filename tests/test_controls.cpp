@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/input_script.h"
-#include "app/key_names.h"
-#include "app/script_feed.h"
-#include "platform/controls_context.h"
-#include "platform/host/controls.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/process_end.h"
+#include "hosts/common/controls.h"
+#include "hosts/headless/headless_host.h"
+#include "programs/session/input_script.h"
+#include "programs/session/key_names.h"
+#include "programs/session/script_feed.h"
+#include "services/controls_context.h"
+#include "services/process_end.h"
 #include "state/game_state.h"
 #include "support/run_end.h"
 

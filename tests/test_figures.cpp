@@ -1,8 +1,8 @@
 // The player's poses and the guard, drawn at their reference points.
 #include <cstring>
 
-#include "platform/graphics.h"
 #include "scene/figures.h"
+#include "services/graphics.h"
 #include "support/game_fixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // panel and the farewell.
 #include <cstring>
 
-#include "platform/graphics.h"
 #include "scene/geometry.h"
 #include "screens/game_end.h"
+#include "services/graphics.h"
 #include "support/play_fixture.h"
 #include "support/run_end.h"
 

@@ -1,6 +1,6 @@
 // Whole runs with random keys: many games, each ending by capture, ESC or a
 // win, with the game state consistent at the end of every tick.
-#include "platform/process_end.h"
+#include "services/process_end.h"
 #include "shell/game_loop.h"
 #include "support/game_fixture.h"
 #include "support/monkey_host.h"

@@ -3,12 +3,12 @@
 // with it, so these are what a player watches.
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/process_end.h"
-#include "platform/virtual_clock.h"
 #include "scene/building.h"
 #include "screens/game_end.h"
+#include "services/graphics.h"
+#include "services/keyboard_buffer.h"
+#include "services/process_end.h"
+#include "services/virtual_clock.h"
 #include "shell/game_loop.h"
 #include "support/game_fixture.h"
 

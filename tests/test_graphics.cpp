@@ -2,7 +2,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/graphics.h"
+#include "services/graphics.h"
 #include "support/game_fixture.h"
 
 namespace {

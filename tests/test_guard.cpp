@@ -4,9 +4,9 @@
 
 #include "elevators/car.h"
 #include "guard/guard.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
-#include "platform/random_state.h"
+#include "services/graphics.h"
+#include "services/random.h"
+#include "services/random_state.h"
 #include "support/play_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "elevators/car.h"
 #include "elevators/dispatcher.h"
 #include "guard/guard.h"
-#include "platform/graphics.h"
 #include "scene/shaft.h"
+#include "services/graphics.h"
 #include "support/play_fixture.h"
 
 namespace {

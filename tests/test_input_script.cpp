@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/input_script.h"
-#include "app/key_names.h"
-#include "app/usage_error.h"
+#include "programs/session/input_script.h"
+#include "programs/session/key_names.h"
+#include "programs/session/usage_error.h"
 #include "support/keys.h"
 #include "support/temp_dir.h"
 

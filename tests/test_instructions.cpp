@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics.h"
 #include "screens/title_and_instructions.h"
+#include "services/graphics.h"
 #include "support/play_fixture.h"
 
 namespace {

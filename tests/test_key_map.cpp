@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/sdl/key_map.h"
+#include "hosts/sdl/key_map.h"
 #include "support/keys.h"
 
 namespace {

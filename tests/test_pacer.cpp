@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/pacer.h"
+#include "hosts/common/pacer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/palette_rows.h"
-#include "platform/screen.h"
+#include "hosts/common/palette_rows.h"
+#include "services/screen.h"
 
 namespace {
 

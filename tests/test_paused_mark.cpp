@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/host/paused_mark.h"
+#include "hosts/common/paused_mark.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "elevators/car.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
+#include "services/graphics.h"
+#include "services/random.h"
 #include "support/play_fixture.h"
 
 namespace {

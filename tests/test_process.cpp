@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "platform/version.h"
+#include "programs/session/command_line.h"
+#include "services/version.h"
 #include "support/process_fixture.h"
 #include "support/trace_lines.h"
 

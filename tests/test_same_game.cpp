@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "app/input_script.h"
-#include "app/run_digest.h"
-#include "app/script_feed.h"
-#include "app/trace.h"
-#include "platform/process_end.h"
-#include "platform/random_state.h"
+#include "programs/session/input_script.h"
+#include "programs/session/run_digest.h"
+#include "programs/session/script_feed.h"
+#include "programs/session/trace.h"
+#include "services/process_end.h"
+#include "services/random_state.h"
 #include "support/monkey_host.h"
 #include "support/run_end.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/scaler.h"
-#include "platform/screen.h"
+#include "hosts/common/scaler.h"
+#include "services/screen.h"
 
 namespace {
 

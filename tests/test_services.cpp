@@ -1,13 +1,13 @@
 // The keyboard buffer, the clock and the random numbers.
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/process_end.h"
-#include "platform/random.h"
-#include "platform/random_state.h"
-#include "platform/virtual_clock.h"
+#include "services/clock.h"
+#include "services/keyboard.h"
+#include "services/keyboard_buffer.h"
+#include "services/process_end.h"
+#include "services/random.h"
+#include "services/random_state.h"
+#include "services/virtual_clock.h"
 #include "support/game_fixture.h"
 #include "support/keys.h"
 

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -22,19 +24,21 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/key_names.h"
-#include "app/run.h"
-#include "app/trace.h"
-#include "app/usage_error.h"
-#include "platform/graphics.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/process_end.h"
-#include "platform/screen.h"
-#include "platform/version.h"
-#include "platform/virtual_clock.h"
+#include "hosts/common/signals.h"
+#include "hosts/headless/headless_host.h"
+#include "programs/session/key_names.h"
+#include "programs/session/run.h"
+#include "programs/session/trace.h"
+#include "programs/session/usage_error.h"
+#include "services/graphics.h"
+#include "services/keyboard_buffer.h"
+#include "services/process_end.h"
+#include "services/screen.h"
+#include "services/version.h"
+#include "services/virtual_clock.h"
 #include "state/game_state.h"
 #include "support/keys.h"
 #include "support/temp_dir.h"
@@ -444,6 +448,13 @@ std::string times(int n, const std::string& line) {
 const std::string kRecordingHeader = "# kelvora " KELVORA_VERSION " recording; play it back with kelvora --keys FILE\n";
 
 // A recording but its check lines, which hash what the screen showed.
+// A check line without its hash of the lines before it, which covers the
+// WAIT lines a comparison leaves out.
+std::string withoutLinesHash(const std::string& line) {
+    static const std::regex check(R"(^(\d+ CHECK [0-9a-f]{16} [0-9a-f]{16}) [0-9a-f]{16}$)");
+    return std::regex_replace(line, check, "$1");
+}
+
 // A recording's lines but the WAITs of less than a tenth of a second: a
 // wait is timed by the real clock, and a test host that never waits may
 // still come out of one with a millisecond or two on a loaded machine.
@@ -455,7 +466,7 @@ std::string withoutShortWaits(const std::string& recording) {
         char word[8] = {};
         const bool shortWait = std::sscanf(line.c_str(), "%ld %7s %ld", &read, word, &millis) == 3 &&
                                std::string(word) == "WAIT" && millis < 100;
-        if (!shortWait) kept += line + "\n";
+        if (!shortWait) kept += withoutLinesHash(line) + "\n";
     }
     return kept;
 }
@@ -800,7 +811,7 @@ TEST_F(SessionTest, ARunStoppedAnywhereReplaysToItsEndScreenAndTrace) {
     const auto noWaits = [](const std::vector<std::string>& lines) {
         std::vector<std::string> kept;
         for (const std::string& l : lines)
-            if (l.find(" WAIT ") == std::string::npos) kept.push_back(l);
+            if (l.find(" WAIT ") == std::string::npos) kept.push_back(withoutLinesHash(l));
         return kept;
     };
     for (const StopPoint& point : stopPoints()) {
@@ -880,7 +891,6 @@ TEST_F(SessionTest, ATamperedOrTruncatedRecordingIsRefusedWithStatus3) {
         if (line.find(" CHECK ") != std::string::npos) checks.push_back(std::stol(line));
     ASSERT_EQ(checks.size(), 2u) << "one a minute of play and one at the end";
     ASSERT_EQ(checks.back(), 1700);
-    const std::string first = std::to_string(checks[0]);
 
     // The recording with lines left out, and lines put in after one.
     const auto edited = [&](const std::function<bool(const std::string&)>& dropped, const std::string& after = "",
@@ -894,28 +904,44 @@ TEST_F(SessionTest, ATamperedOrTruncatedRecordingIsRefusedWithStatus3) {
     };
     const auto readOf = [](const std::string& line) { return line.starts_with('#') ? 0 : std::stol(line); };
     const std::string endedBefore = "replay ended at read (\\d+) before its check at read (\\d+)";
+    // The first check covers the key lines before it: one cut out or put in
+    // is refused before the run, at that check's line.
+    const std::string notCovered =
+        ":\\d+: the key and WAIT lines before this check are not those it was recorded after: one was deleted, "
+        "added, changed or moved";
     const struct {
         const char* what;
         std::string text, message;  // the message as a regular expression
+        int status;
     } cases[] = {
-        {"the END line removed", edited([](const std::string& l) { return l.ends_with(" END"); }), endedBefore},
-        {"cut after the first check", edited([&](const std::string& l) { return readOf(l) > checks[0]; }), endedBefore},
-        {"a key cut out of the middle", edited([](const std::string& l) { return l == "5 LEFT"; }),
-         "replay diverged before its first check, at read " + first + " \\(line \\d+\\)"},
+        {"the END line removed", edited([](const std::string& l) { return l.ends_with(" END"); }), endedBefore, 3},
+        {"cut after the first check", edited([&](const std::string& l) { return readOf(l) > checks[0]; }), endedBefore,
+         3},
+        {"a key cut out of the middle", edited([](const std::string& l) { return l == "5 LEFT"; }), notCovered, 2},
         // ESC gives the game up; "n" at the lose prompt and a key at the
         // farewell end the program.
         {"the game made to quit early",
-         edited([](const std::string&) { return false; }, "5 LEFT", "40 ESC\n41 n\n42 SPACE\n"), endedBefore},
+         edited([](const std::string&) { return false; }, "5 LEFT", "40 ESC\n41 n\n42 SPACE\n"), notCovered, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(path("tampered.keys")) << c.text;
+        if (c.status == 2) {
+            try {
+                loadInputScript(path("tampered.keys"));
+                ADD_FAILURE() << "read as a script";
+            } catch (const UsageError& e) {
+                EXPECT_EQ(e.status(), 2);
+                EXPECT_TRUE(std::regex_match(e.what(), std::regex(path("tampered.keys") + c.message))) << e.what();
+            }
+            continue;
+        }
         Options replay;
         replay.keysPath = path("tampered.keys");
         ::testing::internal::CaptureStderr();
         const RunResult r = runHeadless(replay);
         const std::string errors = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.status, c.status);
         std::smatch found;
         ASSERT_TRUE(
             std::regex_match(errors, found, std::regex("kelvora: " + path("tampered.keys") + ": " + c.message + "\n")))
@@ -932,6 +958,105 @@ TEST_F(SessionTest, ATamperedOrTruncatedRecordingIsRefusedWithStatus3) {
     EXPECT_EQ(runHeadless(replay).status, 0);
 }
 
+// A player who stands a moment at each waiting screen, and whose window
+// closes just after keys were typed at a read: the recording's last read
+// has keys, and its waits have WAIT lines.
+struct StandingTypist : TypingHost {
+    using TypingHost::TypingHost;
+    void beforeRead(long read) override {
+        TypingHost::beforeRead(read);
+        if (read == closeWithKeysAt) throw ProcessEnd{0};
+    }
+    void awaitKeystroke(long read) override {
+        // The player's moment at the screen: the recording notes it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        TypingHost::awaitKeystroke(read);
+    }
+    long closeWithKeysAt = 0;
+};
+
+// Every line of a recording counts: a key line or a WAIT line deleted,
+// doubled, changed or moved, the END moved, a read no run reaches, each
+// is refused before the run, with the file and the line; the recording as
+// it was replays.
+TEST_F(SessionTest, EveryKeyAndWaitLineOfARecordingIsCoveredByACheck) {
+    StandingTypist window({{1, charKey(' ')}, {5, kLeftKey}, {30, kRightKey}, {30, kUpKey}},
+                          {charKey(' '), charKey(' ')}, 0);
+    window.closeWithKeysAt = 30;
+    Options live;
+    live.recordPath = path("live.keys");
+    ASSERT_EQ(run(live, window).status, 0);
+    const std::vector<std::string> recording = fileLines(path("live.keys"));
+    const auto at = [&](const std::string& start) {
+        const auto found = std::find_if(recording.begin(), recording.end(),
+                                        [&](const std::string& l) { return l.starts_with(start); });
+        EXPECT_NE(found, recording.end()) << start << " not in the recording";
+        return size_t(found - recording.begin());
+    };
+    const size_t right = at("30 RIGHT"), up = at("30 UP"), check = at("30 CHECK "), end = at("30 END"),
+                 wait = at(std::to_string(std::stol(recording[at("1 SPACE") + 1])) + " WAIT ");
+    ASSERT_EQ(end, check + 1) << "the last check stands just before the END";
+    const auto lineOf = [](size_t index) { return std::to_string(index + 1); };
+    // The recording changed so.
+    const auto edited = [&](const std::function<void(std::vector<std::string>&)>& change) {
+        std::vector<std::string> lines = recording;
+        change(lines);
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        return text;
+    };
+    const auto checkAfter = [&](size_t index) {
+        while (recording[index].find(" CHECK ") == std::string::npos) ++index;
+        return index;
+    };
+    const std::string notCovered =
+        "the key and WAIT lines before this check are not those it was recorded after: one was deleted, added, "
+        "changed or moved";
+    const std::string& waitLine = recording[wait];
+    ASSERT_GE(std::stol(waitLine.substr(waitLine.rfind(' ') + 1)), 1) << waitLine;
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::string text, line, message;
+    } cases[] = {
+        {"a key line at the END's read deleted", edited([&](Lines& l) { l.erase(l.begin() + long(up)); }),
+         lineOf(check - 1), notCovered},
+        {"a key line at the END's read doubled", edited([&](Lines& l) { l.insert(l.begin() + long(up), l[up]); }),
+         lineOf(check + 1), notCovered},
+        {"two key lines at the END's read swapped", edited([&](Lines& l) { std::swap(l[right], l[up]); }),
+         lineOf(check), notCovered},
+        {"a key line at the END's read moved after its check", edited([&](Lines& l) {
+             l.insert(l.begin() + long(end), l[up]);
+             l.erase(l.begin() + long(up));
+         }),
+         lineOf(check - 1), notCovered},
+        {"a key line moved to an earlier read", edited([&](Lines& l) { l[right] = "29 RIGHT"; }), lineOf(check),
+         notCovered},
+        {"a WAIT line lengthened to a day",
+         edited([&](Lines& l) { l[wait] = waitLine.substr(0, waitLine.rfind(' ') + 1) + "86400000"; }),
+         lineOf(checkAfter(wait)), notCovered},
+        {"the END moved on", edited([&](Lines& l) { l[end] = "40 END"; }), lineOf(end),
+         "END at read 40, but the recording ended at read 30 (its last check, line " + lineOf(check) +
+             "): the END was moved"},
+        {"the END at read 2^62", edited([&](Lines& l) { l[end] = "4611686018427387904 END"; }), lineOf(end),
+         "read number 4611686018427387904 is too large: no run reaches a read beyond 2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path("edited.keys")) << c.text;
+        try {
+            loadInputScript(path("edited.keys"));
+            ADD_FAILURE() << "read as a script:\n" << c.text;
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.status(), 2);
+            EXPECT_EQ(std::string(e.what()), path("edited.keys") + ":" + c.line + ": " + c.message);
+        }
+    }
+    Options replay;
+    replay.keysPath = path("live.keys");
+    EXPECT_EQ(runHeadless(replay).status, 0) << "the recording as it was replays";
+}
+
 }  // namespace
 
 namespace {
@@ -940,8 +1065,9 @@ namespace {
 
 // A window left on the title: its glow reads the keyboard some 1,500 times a
 // second of game time. The recording notes a check a minute of that at most,
-// so twenty minutes cost it a kilobyte (a week, under half a megabyte: a
-// recording that still replays), and it replays to the same screen.
+// so twenty minutes cost it a kilobyte and a half (a week, under three
+// quarters of a megabyte: a recording that still replays), and it replays
+// to the same screen.
 TEST_F(SessionTest, AWindowLeftOnTheTitleMakesASmallRecordingThatReplays) {
     struct LeftAlone : HeadlessHost {
         int64_t closedAt = 0;  // game time
@@ -963,7 +1089,7 @@ TEST_F(SessionTest, AWindowLeftOnTheTitleMakesASmallRecordingThatReplays) {
                                       [](const std::string& l) { return l.find(" CHECK ") != std::string::npos; });
     EXPECT_LE(checks, kMinutes);  // a minute each, the end's among them
     EXPECT_GE(checks, kMinutes - 1);
-    EXPECT_LT(fileText(path("live.keys")).size(), size_t(kMinutes) * 50 + 100);
+    EXPECT_LT(fileText(path("live.keys")).size(), size_t(kMinutes) * 70 + 100);
     expectReplayedExactly(played, "live.keys");
 }
 

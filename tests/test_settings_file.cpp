@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/settings_file.h"
+#include "hosts/common/settings_file.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/fonts.h"
-#include "platform/graphics.h"
-#include "platform/graphics_state.h"
+#include "services/fonts.h"
+#include "services/graphics.h"
+#include "services/graphics_state.h"
 #include "support/game_fixture.h"
 
 namespace {

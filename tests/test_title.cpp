@@ -2,12 +2,12 @@
 // keys that end it.
 #include <map>
 
-#include "platform/graphics.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/random.h"
-#include "platform/random_state.h"
 #include "player/player.h"
 #include "screens/title_and_instructions.h"
+#include "services/graphics.h"
+#include "services/keyboard_buffer.h"
+#include "services/random.h"
+#include "services/random_state.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
 #include "support/typing_host.h"

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/process_end.h"
 #include "screens/program_exit.h"
+#include "services/graphics.h"
+#include "services/process_end.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"
 #include "support/run_end.h"

@@ -3,23 +3,29 @@
 // make of them, decoded again with the same libraries.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/run.h"
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/host/video/video_encoder.h"
-#include "platform/host/video/video_host.h"
-#include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/virtual_clock.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/video/video_encoder.h"
+#include "hosts/video/video_format.h"
+#include "hosts/video/video_host.h"
+#include "programs/session/run.h"
+#include "services/clock.h"
+#include "services/graphics.h"
+#include "services/platform.h"
+#include "services/screen.h"
+#include "services/virtual_clock.h"
 #include "state/game_state.h"
 #include "support/decoded_video.h"
 #include "support/process_fixture.h"
@@ -314,6 +320,42 @@ TEST_F(VideoOptionTest, AVideoThatCannotBeMadeIsRefusedBeforeTheRun) {
     }
 }
 
+// A picture larger than the codec's highest level takes is refused before
+// the run, with the largest --scale that fits; a GIF takes any.
+TEST_F(VideoOptionTest, APictureLargerThanTheCodecTakesIsRefusedWithTheLargestScaleThatFits) {
+    write("short.keys", kShortRun);
+    const struct {
+        const char* name;
+        std::vector<std::string> look;
+        const char* message;
+    } cases[] = {
+        {"a.webm",
+         {"--scale", "16"},
+         "--video: pictures of 10240 x 7680 (--scale 16) are larger than VP9 takes; --scale 10 is the largest that "
+         "fits"},
+        {"a.mp4",
+         {"--scale", "11"},
+         "--video: pictures of 7040 x 5280 (--scale 11) are larger than H.264 takes; --scale 10 is the largest that "
+         "fits"},
+        {"a.mp4",
+         {"--scale", "16", "--square-pixels"},
+         "--video: pictures of 10240 x 5600 (--scale 16) are larger than H.264 takes; --scale 12 is the largest that "
+         "fits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--keys", path("short.keys"), "--video", path(c.name)};
+        args.insert(args.end(), c.look.begin(), c.look.end());
+        const Outcome o = kelvora(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, std::string("kelvora: ") + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(path(c.name)));
+    }
+    EXPECT_TRUE(frameFits(VideoFormat::gif, 10240, 7680));
+    EXPECT_TRUE(frameFits(VideoFormat::mp4, 6400, 4800));
+    EXPECT_TRUE(frameFits(VideoFormat::webm, 7680, 4200));
+}
+
 // A device that takes no byte, under a name that says the format.
 TEST_F(VideoOptionTest, AWriteErrorIsToldOnceWithTheFileAndFailsTheRun) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -324,4 +366,64 @@ TEST_F(VideoOptionTest, AWriteErrorIsToldOnceWithTheFileAndFailsTheRun) {
     EXPECT_EQ(o.err, "kelvora: " + path("full.webm") + ": cannot write: No space left on device\n");
 }
 
+// A video through a link, on a file system that takes fewer bytes than the
+// video needs: the file the link names keeps its bytes, the link stays a
+// link, and no temporary file is left.
+class LinkedVideoTest : public VideoOptionTest {
+protected:
+    // `fill` takes the room left once the links' files are there.
+    void expectTargetsKeptOnAFullFileSystem(const std::string& folder, const ChildSetup& setup,
+                                            const std::function<void()>& fill, const std::string& error) {
+        const std::string old(12000, 'v');
+        const char* formats[] = {"webm", "gif"};
+        for (const char* format : formats) {
+            const std::string target = folder + "/old." + format;
+            std::ofstream(target, std::ios::binary) << old;
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            std::filesystem::create_symlink(target, path(std::string("link.") + format));
+        }
+        fill();
+        for (const char* format : formats) {
+            SCOPED_TRACE(format);
+            const std::string target = folder + "/old." + format, link = path(std::string("link.") + format);
+            const Outcome o = finish(start({"--keys", path("short.keys"), "--video", link}, setup));
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err, "kelvora: " + link + ": cannot write: " + error + "\n");
+            EXPECT_TRUE(fileText(target) == old) << "the link's file lost its bytes";
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+            struct stat s {};
+            ASSERT_EQ(stat(target.c_str(), &s), 0);
+            EXPECT_EQ(s.st_mode & 0777, 0640u);
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvora")) << entry.path();
+        }
+    }
+};
+
+// ulimit -f stands for a full disk wherever the tests run: the write that
+// passes the limit fails, as one on a full disk does.
+TEST_F(LinkedVideoTest, PastTheFileSizeLimitLeavesTheLinksFileAsItWas) {
+    write("short.keys", kShortRun);
+    std::filesystem::create_directories(path("videos"));
+    ChildSetup limited;
+    limited.beforeExec = [] {
+        const rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    expectTargetsKeptOnAFullFileSystem(
+        path("videos"), limited, [] {}, "File too large");
+}
+
+// A small file system of the test's own, filled up: mounting one needs root.
+TEST_F(LinkedVideoTest, OnAFullTmpfsLeavesTheLinksFileAsItWasWhenRootCanMountOne) {
+    write("short.keys", kShortRun);
+    const std::string folder = path("small");
+    std::filesystem::create_directories(folder);
+    if (geteuid() != 0 || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "only root can mount a tmpfs";
+    // Filled to the last byte it takes.
+    const auto fill = [&] { std::ofstream(folder + "/filler", std::ios::binary) << std::string(64 * 1024, 'f'); };
+    expectTargetsKeptOnAFullFileSystem(folder, {}, fill, "No space left on device");
+    EXPECT_EQ(umount(folder.c_str()), 0);
+}
 }  // namespace

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host/web/web_key_map.h"
+#include "hosts/web/web_key_map.h"
 #include "support/keys.h"
 
 namespace {

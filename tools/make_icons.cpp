@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/host/headless/headless_host.h"
-#include "platform/host/palette_rows.h"
-#include "platform/host/sdl/window_icon.h"
-#include "platform/platform.h"
-#include "platform/screen.h"
+#include "hosts/common/palette_rows.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/sdl/window_icon.h"
 #include "scene/building.h"
 #include "scene/figures.h"
+#include "services/graphics.h"
+#include "services/platform.h"
+#include "services/screen.h"
 #include "state/game_state.h"
 
 namespace {
@@ -95,7 +95,7 @@ bool writePng(const std::filesystem::path& path, const Icon& icon, int size) {
 bool writeWindowIcon(const std::filesystem::path& path, const Icon& icon) {
     std::ofstream out(path);
     out << "// Made by tools/make_icons from the game's own drawing.\n"
-           "#include \"platform/host/sdl/window_icon.h\"\n\n"
+           "#include \"hosts/sdl/window_icon.h\"\n\n"
            "const uint32_t kWindowIcon["
         << kWindowIconSize << " * " << kWindowIconSize << "] = {\n";
     for (size_t i = 0; i < icon.size(); ++i) {

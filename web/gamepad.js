@@ -2,7 +2,7 @@
 // mapping, polled once a frame while there is one (once a second while
 // there is none, and at once when the browser tells of one): a button's change and the left stick's position go to the
 // game, which reads them by its table of controls
-// (src/platform/host/controls.h), the same as the window's pads.
+// (src/hosts/common/controls.h), the same as the window's pads.
 'use strict';
 
 (() => {

@@ -3,7 +3,7 @@
 // a tap anywhere on a screen that waits for a key, and its !), beside or below the
 // picture and never over it. Shown on a touch screen (a coarse pointer) or
 // with ?touch; gone at a keyboard's first key. What a button does is the
-// game's table of controls (src/platform/host/controls.h): a button only
+// game's table of controls (src/hosts/common/controls.h): a button only
 // says which of its commands it is, and gives the keystroke it stands for.
 'use strict';
 

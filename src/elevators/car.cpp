@@ -1,9 +1,9 @@
 #include "elevators/car.h"
 
-#include "platform/graphics.h"
 #include "scene/figures.h"
 #include "scene/geometry.h"
 #include "scene/lamps.h"
+#include "services/graphics.h"
 
 namespace {
 

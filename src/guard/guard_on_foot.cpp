@@ -3,13 +3,13 @@
 
 #include "elevators/car.h"
 #include "guard/guard.h"
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
 #include "scene/figures.h"
 #include "scene/lamps.h"
 #include "scene/shaft.h"
 #include "screens/game_end.h"
+#include "services/clock.h"
+#include "services/graphics.h"
+#include "services/random.h"
 #include "state/game_state.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "elevators/call_table.h"
 #include "elevators/car.h"
 #include "guard/guard.h"
-#include "platform/graphics.h"
 #include "scene/figures.h"
 #include "scene/shaft.h"
+#include "services/graphics.h"
 #include "state/game_state.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "platform/random.h"
 #include "player/player.h"
 #include "scene/figures.h"
 #include "scene/geometry.h"
+#include "services/random.h"
 #include "state/game_state.h"
 
 void placePlayer() {

@@ -1,11 +1,11 @@
 #include "elevators/car.h"
-#include "platform/keyboard.h"
 #include "player/player.h"
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "scene/lamps.h"
 #include "scene/shaft.h"
 #include "screens/game_end.h"
+#include "services/keyboard.h"
 #include "state/game_state.h"
 
 namespace {

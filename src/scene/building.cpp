@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "platform/graphics.h"
 #include "scene/lamps.h"
 #include "scene/shaft.h"
+#include "services/graphics.h"
 #include "state/game_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "services/screen.h"
 
 void clearScreen();  // every pixel black, and black the colour
 void drawBuilding();

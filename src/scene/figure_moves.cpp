@@ -1,5 +1,5 @@
-#include "platform/graphics.h"
 #include "scene/figures.h"
+#include "services/graphics.h"
 #include "state/game_state.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "scene/figures.h"
 
-#include "platform/graphics.h"
+#include "services/graphics.h"
 #include "state/game_state.h"
 
 namespace {

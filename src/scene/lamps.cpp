@@ -1,7 +1,7 @@
 #include "scene/lamps.h"
 
-#include "platform/graphics.h"
 #include "scene/shaft.h"
+#include "services/graphics.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "scene/shaft.h"
 
-#include "platform/graphics.h"
+#include "services/graphics.h"
 
 void fillLandingDoors(const Shaft& shaft, int16_t floor) {
     const int16_t y0 = floorY(floor);

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/controls_context.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "screens/program_exit.h"
 #include "screens/screen_text.h"
+#include "services/clock.h"
+#include "services/controls_context.h"
+#include "services/graphics.h"
+#include "services/keyboard.h"
 #include "state/game_state.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include <string_view>
 
-#include "platform/controls_context.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "screens/game_end.h"
 #include "screens/screen_text.h"
 #include "screens/title_and_instructions.h"
+#include "services/controls_context.h"
+#include "services/graphics.h"
+#include "services/keyboard.h"
 #include "state/game_state.h"
 
 // The runs of spaces leave the gaps the pictures are drawn into.

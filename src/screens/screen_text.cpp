@@ -1,6 +1,6 @@
 #include "screens/screen_text.h"
 
-#include "platform/graphics.h"
+#include "services/graphics.h"
 
 void writeAt(int16_t row, int16_t column, std::string_view text) {
     setTextCursor(row, column);

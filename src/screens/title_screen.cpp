@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/controls_context.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
-#include "platform/version.h"
 #include "scene/building.h"
 #include "screens/title_and_instructions.h"
+#include "services/controls_context.h"
+#include "services/graphics.h"
+#include "services/random.h"
+#include "services/version.h"
 #include "state/game_state.h"
 
 namespace {

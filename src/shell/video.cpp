@@ -1,7 +1,7 @@
 #include "shell/video.h"
 
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "services/console.h"
+#include "services/graphics.h"
 #include "state/game_state.h"
 
 void checkVideo() {

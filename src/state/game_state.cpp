@@ -1,6 +1,6 @@
 #include "state/game_state.h"
 
-#include "platform/keyboard.h"
+#include "services/keyboard.h"
 
 GameState game;
 

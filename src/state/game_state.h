@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "services/screen.h"
 
 // One elevator car. `floor` keeps the floor of departure during travel.
 struct Car {

@@ -5,9 +5,12 @@
 // - a regular file, or a name where there is none yet, is written through a
 //   temporary file made beside it (O_EXCL, so never through a symbolic link
 //   or over a file already there) and then renamed over the name;
+// - a symbolic link to a regular file likewise, beside the file it names
+//   and renamed over that file: the link keeps pointing where it did, and
+//   its file is whole, old or new;
 // - anything else that can be written (a FIFO, a terminal, /dev/null, a
-//   symbolic link to one of them or to a regular file) is written in place,
-//   as a shell's '>' would;
+//   symbolic link to one of them) is written in place, as a shell's '>'
+//   would;
 // - a directory, a symbolic link to nothing and a name that cannot be
 //   written are refused before the run, with status 1.
 //
@@ -25,8 +28,10 @@
 // Where an output goes, as the checks before the run found it.
 struct OutputTarget {
     std::string path;
-    bool inPlace = false;  // not a regular file: opened and written where it is
-    unsigned mode = 0644;  // of the file that takes the name, where files have modes
+    bool inPlace = false;       // not a regular file: opened and written where it is
+    unsigned mode = 0644;       // of the file that takes the name, where files have modes
+    std::string replaces = {};  // the file renamed over, when the path is a link to it
+    const std::string& file() const { return replaces.empty() ? path : replaces; }
 };
 
 // An output that cannot be written, found before the run: "cannot write: why".
@@ -42,6 +47,11 @@ OutputTarget checkOutput(const std::string& path);
 // file yet. Character devices (a terminal, /dev/null) can take any number of
 // writers and never collide.
 bool sameFile(const std::string& a, const std::string& b);
+
+// Whether anything at all has this name: a file, a folder, a FIFO, a link
+// (to nothing too). Looked at, never opened: a FIFO is not waited on. A
+// name that cannot be looked at is not taken: writing it says why.
+bool nameTaken(const std::string& path);
 
 class OutputFile {
 public:

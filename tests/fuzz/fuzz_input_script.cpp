@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/input_script.h"
-#include "app/key_names.h"
-#include "app/usage_error.h"
 #include "fuzz_checks.h"
+#include "programs/session/input_script.h"
+#include "programs/session/key_names.h"
+#include "programs/session/usage_error.h"
 
 namespace {
 

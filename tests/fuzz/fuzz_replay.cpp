@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/input_script.h"
-#include "app/run.h"
-#include "app/run_digest.h"
-#include "app/usage_error.h"
-#include "platform/host/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
+#include "programs/session/input_script.h"
+#include "programs/session/run.h"
+#include "programs/session/run_digest.h"
+#include "programs/session/usage_error.h"
 #include "state/game_state.h"
 
 namespace {

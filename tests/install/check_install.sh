@@ -3,9 +3,12 @@
 # their standard places, a desktop entry and AppStream file that validate, a
 # manual page that renders, and a .deb that holds the game's files with the
 # program in /usr/games and that Debian's lintian finds nothing to say of.
-#   check_install.sh BUILD_DIR
+#   check_install.sh BUILD_DIR MULTIARCH
+# MULTIARCH names the architecture built for, as Debian's folders do
+# (x86_64-linux-gnu, aarch64-linux-gnu); its programs are run, a cross-built
+# one through the system's emulator for it (binfmt_misc).
 set -euo pipefail
-build=$(realpath "$1")
+build=$(realpath "$1") multiarch=$2
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "$*"; exit 1; }
@@ -18,7 +21,7 @@ shared=(
 )
 for size in 16 24 32 48 64 128 256; do shared+=("usr/share/icons/hicolor/${size}x${size}/apps/kelvora.png"); done
 if [[ -e $build/libretro/kelvora_libretro.so ]]; then
-  shared+=("usr/lib/$(gcc -print-multiarch)/libretro/kelvora_libretro.so" usr/share/libretro/info/kelvora_libretro.info)
+  shared+=("usr/lib/$multiarch/libretro/kelvora_libretro.so" usr/share/libretro/info/kelvora_libretro.info)
 fi
 plain=("${shared[@]}" usr/bin/kelvora usr/share/doc/kelvora/LICENSE usr/share/doc/kelvora/NOTICE.md)
 package=("${shared[@]}" usr/games/kelvora usr/share/doc/kelvora/copyright usr/share/doc/kelvora/changelog.Debian.gz
@@ -64,6 +67,9 @@ printf '%s\n' "${package[@]}" | sort >"$stage/expected"
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' | sort >"$stage/packaged"
 diff -u "$stage/expected" "$stage/packaged"
 dpkg-deb --field "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"
+arch=$(dpkg-architecture -t"$multiarch" -qDEB_HOST_ARCH 2>/dev/null)
+[[ $(dpkg-deb --field "$deb" Architecture) == "$arch" ]] ||
+  fail "the package is for $(dpkg-deb --field "$deb" Architecture), not $arch"
 # Lintian's errors, warnings and pedantic tags; as root it says that it would rather not be.
 said=$(lintian --pedantic "$deb" 2>&1 | grep -v "^running with root privileges is not recommended!$" || true)
 [[ -z $said ]] || fail "lintian: $said"

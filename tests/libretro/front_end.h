@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/libretro_state.h"
+#include "programs/libretro/libretro_state.h"
 
 struct KeyEvent {
     bool down;

@@ -2,18 +2,21 @@
 // frame at a time through the pad and the keyboard callback, its pictures
 // and save states checked against the headless host playing the same keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/input_script.h"
-#include "app/run.h"
-#include "app/run_digest.h"
+#include "hosts/headless/headless_host.h"
 #include "libretro/front_end.h"
-#include "platform/host/headless/headless_host.h"
+#include "programs/session/input_script.h"
+#include "programs/session/run.h"
+#include "programs/session/run_digest.h"
 #include "state/game_state.h"
 #include "support/temp_dir.h"
 
@@ -455,6 +458,36 @@ TEST_F(LibretroCore, ARecordedRunReplaysHeadless) {
     const HeadlessEnd replayed = headlessRun(recordings[0], path("trace.jsonl"));
     EXPECT_EQ(replayed.digest.screen, end.screenHash);
     EXPECT_EQ(replayed.digest.reads, end.reads);
+}
+
+// A FIFO where the next recording would go is passed over, not waited on:
+// the recording takes the next free name and the unload returns.
+TEST_F(LibretroCore, AFifoAtTheRecordingsNameIsPassedOver) {
+    FrontEnd fe(kCore);
+    fe.saveDirectory = dir;
+    fe.options["kelvora_record"] = "enabled";
+    ASSERT_TRUE(fe.load());
+    ScriptPlayer player(kWonGame);
+    playUntil(fe, player, 100);
+    const StateHeader end = fe.header();
+    // The names of this second and the next few, as the recording stamps them.
+    std::vector<std::string> fifos;
+    for (std::time_t t = std::time(nullptr), last = t + 5; t <= last; ++t) {
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+        fifos.push_back(path(std::string("kelvora-") + stamp + ".keys"));
+        ASSERT_EQ(mkfifo(fifos.back().c_str(), 0644), 0);
+    }
+    alarm(60);  // a guard against the hang, not a time limit
+    fe.unload();
+    alarm(0);
+    std::vector<std::string> recordings;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file()) recordings.push_back(entry.path());
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_TRUE(recordings[0].ends_with("-2.keys")) << recordings[0];
+    for (const std::string& fifo : fifos) EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << fifo;
+    EXPECT_EQ(headlessRun(recordings[0], path("trace.jsonl")).digest.reads, end.reads);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "platform/clock.h"
-#include "platform/graphics.h"
-#include "platform/host/libretro/libretro_host.h"
-#include "platform/keyboard.h"
-#include "platform/platform.h"
-#include "platform/virtual_clock.h"
+#include "hosts/libretro/libretro_host.h"
+#include "services/clock.h"
+#include "services/graphics.h"
+#include "services/keyboard.h"
+#include "services/platform.h"
+#include "services/virtual_clock.h"
 #include "state/game_state.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/key_names.h"
-#include "platform/controls_context.h"
-#include "platform/host/libretro/retro_keyboard.h"
-#include "platform/host/libretro/retropad.h"
+#include "hosts/libretro/retro_keyboard.h"
+#include "hosts/libretro/retropad.h"
+#include "programs/session/key_names.h"
+#include "services/controls_context.h"
 
 namespace {
 

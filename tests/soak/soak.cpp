@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/platform.h"
-#include "platform/process_end.h"
+#include "services/platform.h"
+#include "services/process_end.h"
 #include "shell/game_loop.h"
 #include "state/game_state.h"
 #include "support/monkey_host.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/headless/headless_host.h"
-#include "platform/platform.h"
-#include "platform/screen.h"
+#include "hosts/headless/headless_host.h"
+#include "services/platform.h"
+#include "services/screen.h"
 #include "state/game_state.h"
 
 class GameTest : public ::testing::Test {

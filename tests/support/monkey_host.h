@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "platform/host/headless/headless_host.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/screen.h"
+#include "hosts/headless/headless_host.h"
+#include "services/keyboard_buffer.h"
+#include "services/screen.h"
 #include "support/state_invariants.h"
 
 constexpr Keystroke kPlayKeys[] = {

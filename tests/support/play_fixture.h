@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "elevators/call_table.h"
-#include "platform/graphics.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/process_end.h"
 #include "player/player.h"
 #include "scene/building.h"
 #include "scene/figures.h"
 #include "scene/geometry.h"
+#include "services/graphics.h"
+#include "services/keyboard_buffer.h"
+#include "services/process_end.h"
 #include "shell/game_loop.h"
 #include "shell/video.h"
 #include "support/game_fixture.h"

@@ -1,9 +1,9 @@
 // How a call ends the run: the status it throws ProcessEnd with.
 #pragma once
 
-#include "platform/host.h"
-#include "platform/platform.h"
-#include "platform/process_end.h"
+#include "services/host.h"
+#include "services/platform.h"
+#include "services/process_end.h"
 #include "shell/game_loop.h"
 #include "state/game_state.h"
 

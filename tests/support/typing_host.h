@@ -7,9 +7,9 @@
 #include <map>
 #include <utility>
 
-#include "platform/host/headless/headless_host.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/process_end.h"
+#include "hosts/headless/headless_host.h"
+#include "services/keyboard_buffer.h"
+#include "services/process_end.h"
 
 struct TypingHost : HeadlessHost {
     TypingHost() = default;

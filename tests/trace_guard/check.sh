@@ -8,7 +8,7 @@ cxx=$1 src=$2 configured=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-compile() { "$cxx" -std=c++20 -fsyntax-only -I "$1" -I "$src" -I "$configured" "$src/app/trace.cpp" 2>&1; }
+compile() { "$cxx" -std=c++20 -fsyntax-only -I "$1" -I "$src" -I "$configured" "$src/programs/session/trace.cpp" 2>&1; }
 
 mkdir -p "$work/as_it_is/state" "$work/one_more/state"
 cp "$src/state/game_state.h" "$work/as_it_is/state/"

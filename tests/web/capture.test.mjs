@@ -85,7 +85,7 @@ describe('what a player keeps from the page', () => {
       const whole = await downloaded(page, () => page.click('#save-recording'));
       const text = readFileSync(whole.file, 'utf8');
       assert.match(text, /^\d+ WAIT \d+$/m, 'the waits are in it');
-      assert.match(text, /^\d+ CHECK [0-9a-f]{16} [0-9a-f]{16}$/m, 'and the check lines');
+      assert.match(text, /^\d+ CHECK [0-9a-f]{16} [0-9a-f]{16} [0-9a-f]{16}$/m, 'and the check lines, which cover the lines before them');
       assert.deepEqual(onTheHeadlessHost(whole.file), { status: 0, digest: end.digest });
 
       // Kept: after a reload the list offers it, and it replays to the same end.

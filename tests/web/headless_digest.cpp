@@ -1,14 +1,14 @@
 // What the headless host ends on for an input script, in the numbers the
-// page gives for the same script (app/run_digest.h): the page's tests hold
+// page gives for the same script (programs/session/run_digest.h): the page's tests hold
 // the browser's run against this one.
 //   kelvora_headless_digest FILE      prints {"reads":...,"screen":"...",...}
 #include <cstdio>
 
-#include "app/command_line.h"
-#include "app/run.h"
-#include "app/run_digest.h"
-#include "app/usage_error.h"
-#include "platform/host/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
+#include "programs/session/command_line.h"
+#include "programs/session/run.h"
+#include "programs/session/run_digest.h"
+#include "programs/session/usage_error.h"
 
 namespace {
 

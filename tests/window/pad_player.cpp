@@ -19,15 +19,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/input_script.h"
-#include "app/run.h"
-#include "app/usage_error.h"
-#include "platform/controls_context.h"
-#include "platform/host/controls.h"
-#include "platform/host/window_host.h"
-#include "platform/process_end.h"
-#include "system/signals.h"
+#include "hosts/common/controls.h"
+#include "hosts/common/signals.h"
+#include "hosts/common/window_host.h"
+#include "programs/session/command_line.h"
+#include "programs/session/input_script.h"
+#include "programs/session/run.h"
+#include "programs/session/usage_error.h"
+#include "services/controls_context.h"
+#include "services/process_end.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
 #include "screens/title_and_instructions.h"
+#include "services/screen.h"
 #include "window_support.h"
 
 namespace {

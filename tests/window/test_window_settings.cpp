@@ -5,14 +5,17 @@
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its headers.
 #include <X11/extensions/Xfixes.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/host/paused_mark.h"
+#include "hosts/common/paused_mark.h"
 #include "window_support.h"
 
 namespace {
@@ -82,6 +85,24 @@ TEST(WindowSize, AScaleLargerThanTheDesktopOpensAtTheLargestThatFitsAndSaysSo) {
     EXPECT_NE(said.find("--scale 16 (10240 x 7680) is larger than the desktop (1024 x 768)"), std::string::npos)
         << said;
     EXPECT_NE(said.find("opens at --scale 1"), std::string::npos) << said;
+}
+
+// The same from the settings file: the message names the file's line, not an option never given.
+TEST(WindowSize, AScaleFromTheSettingsFileLargerThanTheDesktopIsSaidAsTheFileSaysIt) {
+    const std::string conf = testHome().path() + "/.config/kelvora/kelvora.conf";
+    writeFile(conf, "scale = 16\n");
+    ErrorPipe err;
+    GameWindow w({}, err.writer(), false, "1024x768x24");
+    err.gameHasIt();
+    ASSERT_EQ(w.problem(), "");
+    EXPECT_TRUE(endedWithStatus0(w.close()));
+    const std::string said = err.text();
+    EXPECT_NE(said.find("kelvora: " + conf +
+                        ": scale = 16 (10240 x 7680) is larger than the desktop (1024 x 768); the window opens at "
+                        "scale 1\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("--scale"), std::string::npos) << said;
 }
 
 // The pointer as the X server shows it where it is: hidden means a cursor
@@ -286,5 +307,98 @@ TEST(SettingsFile, ABadLineIsReportedAndTheCommandLineWinsThenF11AndAResizeAreRe
         << sizeOf(again).width << " x " << sizeOf(again).height;
     EXPECT_TRUE(endedWithStatus0(again.close()));
 }
+
+// --- Files read at the start and at F12 -------------------------------------
+
+// What a file the window reads can be instead of a small text file: each
+// is told in one line and left out, and the game goes on at once.
+struct OddFile {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* problem;
+};
+
+const OddFile kOddFiles[] = {
+    {"AFifo", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "a FIFO, not a file"},
+    {"AFolder", [](const std::string& p) { fs::create_directories(p); }, "a folder, not a file"},
+    {"ALinkToDevZero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "a device, not a file"},
+    {"ATenMegabyteFile", [](const std::string& p) { writeFile(p, std::string(10 << 20, '#')); },
+     nullptr},  // larger than each file's own bound
+    {"AnUnreadableFile",
+     [](const std::string& p) {
+         writeFile(p, "# nothing to see\n");
+         chmod(p.c_str(), 0);
+     },
+     "cannot read it: Permission denied"},
+    // A file that gives no byte, for root too: the reader's own memory at address 0.
+    {"AFileWhoseReadFails", [](const std::string& p) { fs::create_symlink("/proc/self/mem", p); },
+     "cannot read it: Input/output error"},
+};
+
+class OddStartFile : public testing::TestWithParam<size_t> {
+protected:
+    void SetUp() override {
+        if (std::string(kOddFiles[GetParam()].name) == "AnUnreadableFile" && geteuid() == 0)
+            GTEST_SKIP() << "root reads a file of mode 000";
+    }
+    const OddFile& odd() const { return kOddFiles[GetParam()]; }
+    // The one line of stderr that names the file; all of them when not one.
+    static std::string linesNaming(const std::string& said, const std::string& path) {
+        std::string lines;
+        std::istringstream in(said);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(path) != std::string::npos) lines += line + "\n";
+        return lines;
+    }
+};
+
+// The mappings file beside the settings: a replay of a few reads in the
+// window reaches its END, the status 0, the file told once.
+TEST_P(OddStartFile, AsTheGamepadsMappingsIsToldOnceAndTheGamePlaysOn) {
+    const std::string config = testHome().path() + "/.config";
+    const std::string mappings = config + "/kelvora/gamecontrollerdb.txt";
+    fs::create_directories(config + "/kelvora");
+    fs::remove_all(mappings);  // the tests of one process share a home
+    odd().make(mappings);
+    const std::string script = testHome().path() + "/few.keys";
+    writeFile(script, "1 WAIT 1\n1 SPACE\n2 WAIT 1\n2 SPACE\n+40 END\n");
+    ErrorPipe err;
+    GameWindow w({"--keys", script}, err.writer());
+    err.gameHasIt();
+    ASSERT_EQ(w.problem(), "");
+    // Guard against a hang: forty-two reads take two seconds.
+    EXPECT_TRUE(endedWithStatus0(w.game->waitForExit(60s))) << "the replay came to its END";
+    const std::string problem = odd().problem ? odd().problem : "larger than 4 MiB, too large to be one";
+    EXPECT_EQ(linesNaming(err.text(), mappings),
+              "kelvora: " + mappings + ": " + problem + "; the pads keep SDL's own mappings\n");
+    chmod(mappings.c_str(), 0644);
+}
+
+// The desktop's folder names, read at F12: the picture goes to ~/Pictures.
+TEST_P(OddStartFile, AsTheDesktopsFolderNamesIsToldAndTheScreenshotGoesToPictures) {
+    const std::string home = testHome().path();
+    const std::string userDirs = home + "/.config/user-dirs.dirs";
+    fs::create_directories(home + "/.config");
+    fs::remove_all(userDirs);
+    odd().make(userDirs);
+    const std::string script = home + "/hold.keys";
+    writeFile(script, kHoldTheInstructions);
+    ErrorPipe err;
+    GameWindow w({"--keys", script}, err.writer());
+    err.gameHasIt();
+    ASSERT_EQ(w.problem(), "");
+    const std::string folder = home + "/Pictures/KELVORA";
+    const size_t before = filesIn(folder).size();
+    typeKey(w.x, *w.window, XK_F12);
+    EXPECT_TRUE(eventually([&] { return filesIn(folder).size() == before + 1; })) << filesIn(folder).size();
+    EXPECT_TRUE(endedWithStatus0(w.close()));
+    const std::string problem = odd().problem ? odd().problem : "larger than 64 KiB, too large to be one";
+    EXPECT_EQ(linesNaming(err.text(), userDirs),
+              "kelvora: " + userDirs + ": " + problem + "; pictures go to " + home + "/Pictures\n");
+    chmod(userDirs.c_str(), 0644);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OddStartFile, testing::Range<size_t>(0, std::size(kOddFiles)),
+                         [](const testing::TestParamInfo<size_t>& info) { return kOddFiles[info.param].name; });
 
 }  // namespace

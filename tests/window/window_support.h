@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen.h"
+#include "services/screen.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 

@@ -8,6 +8,7 @@
 
 #include "support/temp_dir.h"
 #include "system/output_file.h"
+#include "system/start_file.h"
 #include "system/user_files.h"
 
 namespace {
@@ -64,8 +65,7 @@ TEST_F(WindowsFiles, NamesBeyondAsciiAreWrittenAndKnown) {
     const std::filesystem::path written = std::filesystem::u8path(path(name));
     ASSERT_TRUE(std::filesystem::exists(written));
     EXPECT_EQ(std::filesystem::file_size(written), 8u);
-    EXPECT_TRUE(fileExists(path(name)));
-    EXPECT_EQ(readSmallFile(path(name), 100).value_or("?"), "1 ENTER\n");
+    EXPECT_EQ(readStartFile(path(name), 100).text.value_or("?"), "1 ENTER\n");
     EXPECT_TRUE(sameFile(path(name), path(name)));
 }
 
@@ -83,7 +83,7 @@ TEST_F(WindowsFiles, ANewFileIsNeverMadeOverOneThatIsThere) {
     EXPECT_EQ(fileText(path("kelvora-1.png")), "a picture");
     EXPECT_EQ(writeNewFile(path("kelvora-2.png"), "another"), 0);
     EXPECT_EQ(fileText(path("kelvora-2.png")), "another");
-    ASSERT_TRUE(replaceWhole(path("kelvora-2.png"), "replaced"));
+    ASSERT_EQ(writeWhole(path("kelvora-2.png"), "replaced", 0644), "");
     EXPECT_EQ(fileText(path("kelvora-2.png")), "replaced");
 }
 

@@ -4,6 +4,5 @@
 #include "system/signals.h"
 
 void installSignalHandlers() {}
-void endRunIfSignalled() {}
 int signalledStatus() { return 0; }
 void forgetSignalOfWrite(int) {}

@@ -99,6 +99,17 @@ OutputTarget checkOutput(const std::string& path) {
     }
     if (S_ISDIR(file.st_mode)) refuseFor(EISDIR);
     if (access(path.c_str(), W_OK) != 0) refuseFor(errno);
+    if (S_ISREG(file.st_mode)) {
+        // Replaced as a plain file is, where the link points.
+        char* real = realpath(path.c_str(), nullptr);
+        if (!real) refuseFor(errno);
+        target.replaces = real;
+        std::free(real);
+        if (access(directoryOf(target.replaces).c_str(), W_OK | X_OK) != 0)
+            refuse(std::string(std::strerror(errno)) + " (the folder of " + target.replaces + " takes no new file)");
+        target.mode = file.st_mode & 0777;
+        return target;
+    }
     target.inPlace = true;
     return target;
 }
@@ -108,6 +119,11 @@ bool sameFile(const std::string& a, const std::string& b) {
     if (!x || !y) return a == b;
     if (x->characterDevice || y->characterDevice) return false;
     return x->device == y->device && x->inode == y->inode && x->name == y->name;
+}
+
+bool nameTaken(const std::string& path) {
+    struct stat s {};
+    return lstat(path.c_str(), &s) == 0;
 }
 
 OutputFile::~OutputFile() {
@@ -151,7 +167,7 @@ bool OutputFile::open() {
             std::this_thread::sleep_for(kReaderLookEvery);
         }
     }
-    std::string pattern = directoryOf(target_.path) + "/.kelvora-XXXXXX";
+    std::string pattern = directoryOf(target_.file()) + "/.kelvora-XXXXXX";
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) return fail(errno);
     temporary_ = pattern;
@@ -160,7 +176,7 @@ bool OutputFile::open() {
 
 bool OutputFile::putInPlace() {
     if (temporary_.empty()) return true;
-    if (rename(temporary_.c_str(), target_.path.c_str()) != 0) return fail(errno);
+    if (rename(temporary_.c_str(), target_.file().c_str()) != 0) return fail(errno);
     temporary_.clear();
     return true;
 }

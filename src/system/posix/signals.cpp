@@ -2,8 +2,6 @@
 
 #include <csignal>
 
-#include "platform/process_end.h"
-
 namespace {
 
 struct Handled {
@@ -49,10 +47,6 @@ void installSignalHandlers() {
         sigemptyset(&noting.sa_mask);
         sigaction(h.signal, &noting, nullptr);
     }
-}
-
-void endRunIfSignalled() {
-    if (const int status = signalledStatus()) throw ProcessEnd{status};
 }
 
 int signalledStatus() { return caught ? 128 + caught : 0; }

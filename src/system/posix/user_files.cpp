@@ -1,6 +1,8 @@
 #include "system/user_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <sstream>
+
+#include "system/start_file.h"
 
 namespace {
-
 // The XDG base directory: an absolute path or nothing.
 std::string configHome() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -22,16 +25,41 @@ std::string configHome() {
     return "";
 }
 
+// Links followed to the file they name, at most this many, as the kernel does.
+constexpr int kLongestLinkChain = 40;
+// The file being written beside the settings, hidden:
+// ".kelvora.conf.saving-XXXXXX". Its writer holds a lock on it while it lives.
+constexpr std::string_view kSavingMark = ".saving-";
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string said(int error) { return std::strerror(error); }
+
+std::string temporaryPrefix(const std::string& file) { return "." + nameOf(file) + std::string(kSavingMark); }
+
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     return home && home[0] == '/' ? home : "";
 }
 
+// The desktop's file of its folders' names is a few hundred bytes.
+constexpr size_t kLargestUserDirs = 64 * 1024;
+
 // XDG_PICTURES_DIR="$HOME/Pictures" or ="/an/absolute/path"; anything else is no answer.
 std::string picturesFromUserDirs(const std::string& home) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const std::string config = xdg && xdg[0] == '/' ? std::string(xdg) : home + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs");
+    const std::string path = config + "/user-dirs.dirs";
+    const StartFile file = readStartFile(path, kLargestUserDirs);
+    if (!file.problem.empty())
+        std::fprintf(stderr, "kelvora: %s: %s; pictures go to %s/Pictures\n", path.c_str(), file.problem.c_str(),
+                     home.c_str());
+    std::istringstream in(file.text.value_or(""));
     std::string line;
     while (std::getline(in, line)) {
         constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
@@ -45,7 +73,7 @@ std::string picturesFromUserDirs(const std::string& home) {
     return "";
 }
 
-bool makeFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
+bool makeOrdinaryFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
 bool writeAll(int fd, const std::string& bytes) {
     for (size_t done = 0; done < bytes.size();) {
@@ -57,6 +85,12 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+mode_t newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0644 & ~mask;
+}
+
 }  // namespace
 
 std::string configFolder() {
@@ -64,10 +98,85 @@ std::string configFolder() {
     return home.empty() ? "" : home + "/kelvora";
 }
 
-void makeConfigFolder(const std::string& folder) {
-    const std::string parent = folder.substr(0, folder.rfind('/'));
-    mkdir(parent.c_str(), 0700);  // ~/.config itself, as the XDG rules make it
-    mkdir(folder.c_str(), 0755);
+std::string makeFolder(const std::string& path, bool usersOnly) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";
+    return mkdir(path.c_str(), usersOnly ? 0700 : 0755) == 0 ? "" : said(errno);
+}
+
+// The file the name stands for, its links followed, whether it is there
+// or not (a link to nothing names the file it would make); nothing, with
+// why, when that cannot be found.
+std::optional<std::string> fileNamedBy(std::string path, std::string& why) {
+    for (int hops = 0; hops <= kLongestLinkChain; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return path;
+            why = said(errno);
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) return path;
+        std::string target(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || size_t(n) >= target.size()) {
+            why = n < 0 ? said(errno) : "a link that changed while it was read";
+            return std::nullopt;
+        }
+        target.resize(size_t(n));
+        path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
+    }
+    why = said(ELOOP);
+    return std::nullopt;
+}
+
+// The files a save killed before its rename left beside `file`: ours, and
+// no longer locked by a program that is writing one.
+void removeLeftovers(const std::string& file) {
+    const std::string folder = folderOf(file), prefix = temporaryPrefix(file);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) continue;
+        const int fd = openat(dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+std::string mayReplace(const std::string& file, bool isThere, unsigned& mode) {
+    mode = newFileMode();
+    if (!isThere) return "";
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    // Replacing a file nobody may write would write it all the same.
+    return access(file.c_str(), W_OK) == 0 ? "" : said(errno);
+}
+
+// Whole or not at all: the new text goes into a file beside the old one,
+// which it then replaces. Empty, or what went wrong.
+std::string writeWhole(const std::string& path, const std::string& text, unsigned mode) {
+    std::string temporary = folderOf(path) + "/" + temporaryPrefix(path) + "XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return said(errno);
+    // Held until the rename: a program that finds the file meanwhile leaves it.
+    flock(fd, LOCK_EX);
+    int error = fchmod(fd, mode) == 0 ? 0 : errno;
+    for (size_t done = 0; !error && done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = n < 0 ? errno : EIO;
+        if (n > 0) done += size_t(n);
+    }
+    if (!error && fsync(fd) != 0) error = errno;
+    if (!error && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error) unlink(temporary.c_str());
+    if (close(fd) != 0 && !error && errno != EINTR) error = errno;
+    return error ? said(error) : "";
 }
 
 std::string picturesFolder() {
@@ -80,59 +189,8 @@ std::string picturesFolder() {
 // Every folder of the path, from the top down.
 bool makeFolders(const std::string& path) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-        if (!makeFolder(path.substr(0, at))) return false;
-    return makeFolder(path);
-}
-
-bool fileExists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::optional<std::string> readSmallFile(const std::string& path, size_t largest) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return "";
-        std::fprintf(stderr, "kelvora: %s: %s, ignored\n", path.c_str(), std::strerror(errno));
-        return std::nullopt;
-    }
-    struct stat st;
-    std::optional<std::string> text = "";
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[4096];
-        ssize_t n;
-        while (text->size() <= largest && (n = read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, size_t(n));
-        if (text->size() > largest) {
-            std::fprintf(stderr, "kelvora: %s: larger than a settings file can be, ignored\n", path.c_str());
-            text.reset();
-        }
-    } else {
-        std::fprintf(stderr, "kelvora: %s: not a regular file, ignored\n", path.c_str());
-        text.reset();
-    }
-    close(fd);
-    return text;
-}
-
-bool replaceWhole(const std::string& path, const std::string& text) {
-    // A link (a dotfiles folder, say) keeps pointing at the file it names.
-    std::string target = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text);
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        errno = error;
-    }
-    return ok;
+        if (!makeOrdinaryFolder(path.substr(0, at))) return false;
+    return makeOrdinaryFolder(path);
 }
 
 int writeNewFile(const std::string& path, const std::string& bytes) {

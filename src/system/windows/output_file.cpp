@@ -124,6 +124,8 @@ bool sameFile(const std::string& a, const std::string& b) {
     return x->volume == y->volume && x->index == y->index && x->name == y->name;
 }
 
+bool nameTaken(const std::string& path) { return GetFileAttributesW(widened(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 OutputFile::~OutputFile() {
     if (fd_ >= 0) CloseHandle(reinterpret_cast<HANDLE>(intptr_t(fd_)));
     if (!temporary_.empty()) DeleteFileW(widened(temporary_).c_str());
@@ -164,7 +166,7 @@ bool OutputFile::open() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "/.kelvora-%08x", unsigned(random()));
-        const std::string temporary = directoryOf(target_.path) + name;
+        const std::string temporary = directoryOf(target_.file()) + name;
         // DELETE access, and others' too: the file takes its name while open.
         const HANDLE h =
             CreateFileW(widened(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -183,7 +185,7 @@ bool OutputFile::open() {
 bool OutputFile::putInPlace() {
     if (temporary_.empty()) return true;
     SetLastError(0);
-    const std::wstring to = widened(target_.path), from = widened(temporary_);
+    const std::wstring to = widened(target_.file()), from = widened(temporary_);
     bool moved = false;
     if (fd_ >= 0) {
         // Still open: renamed through its handle, over a file that is there.

@@ -4,8 +4,6 @@
 
 #include <csignal>
 
-#include "platform/process_end.h"
-
 // Windows has no signals to end a program with; its console sends control
 // events instead, each on a thread of its own. Ctrl+C and Ctrl+Break are
 // SIGINT's, the console's closing SIGHUP's (the terminal went away), the
@@ -46,10 +44,6 @@ BOOL WINAPI noteEvent(DWORD event) {
 // A program started with Ctrl+C ignored (a new process group, as a
 // background job's) keeps it ignored: Windows then sends it to no handler.
 void installSignalHandlers() { SetConsoleCtrlHandler(noteEvent, TRUE); }
-
-void endRunIfSignalled() {
-    if (const int status = signalledStatus()) throw ProcessEnd{status};
-}
 
 int signalledStatus() { return caught ? 128 + int(caught) : 0; }
 

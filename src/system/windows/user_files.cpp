@@ -45,8 +45,6 @@ std::string configFolder() {
     return appData.empty() ? "" : appData + "/KELVORA";
 }
 
-void makeConfigFolder(const std::string& folder) { makeFolder(folder); }
-
 std::string picturesFolder() { return knownFolder(FOLDERID_Pictures); }
 
 // Every folder of the path, from the top down; a drive ("C:") is there.
@@ -56,67 +54,54 @@ bool makeFolders(const std::string& path) {
     return makeFolder(path);
 }
 
-bool fileExists(const std::string& path) {
-    return GetFileAttributesW(widened(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+std::string makeFolder(const std::string& path, bool) { return makeFolder(path) ? "" : systemWords(GetLastError()); }
+
+// Windows' links are followed by the calls that open a file: the name is
+// the file's.
+std::optional<std::string> fileNamedBy(std::string path, std::string&) { return path; }
+
+// A save killed before its rename leaves its file beside the settings; one
+// that a program still writes is open without leave to delete it.
+void removeLeftovers(const std::string& file) {
+    const std::string folder = file.substr(0, file.rfind('/') + 1);
+    const std::string prefix = "." + file.substr(file.rfind('/') + 1) + ".saving-";
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(widened(folder + prefix + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            DeleteFileW((widened(folder) + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
-std::optional<std::string> readSmallFile(const std::string& path, size_t largest) {
-    const HANDLE h =
-        CreateFileW(widened(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return "";
-        std::fprintf(stderr, "kelvora: %s: %s, ignored\n", path.c_str(), systemWords(error).c_str());
-        return std::nullopt;
-    }
-    std::optional<std::string> text = "";
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        char buffer[4096];
-        DWORD n;
-        while (text->size() <= largest && ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0)
-            text->append(buffer, n);
-        if (text->size() > largest) {
-            std::fprintf(stderr, "kelvora: %s: larger than a settings file can be, ignored\n", path.c_str());
-            text.reset();
-        }
-    } else {
-        std::fprintf(stderr, "kelvora: %s: not a regular file, ignored\n", path.c_str());
-        text.reset();
-    }
-    CloseHandle(h);
-    return text;
+std::string mayReplace(const std::string& file, bool isThere, unsigned& mode) {
+    mode = 0644;
+    if (!isThere) return "";
+    const DWORD attributes = GetFileAttributesW(widened(file).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)
+               ? systemWords(ERROR_ACCESS_DENIED)
+               : "";
 }
 
-bool replaceWhole(const std::string& path, const std::string& text) {
-    // A link keeps pointing at the file it names.
-    std::wstring target = widened(path);
-    const HANDLE file = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        wchar_t real[MAX_PATH * 4];
-        const DWORD n = GetFinalPathNameByHandleW(file, real, DWORD(std::size(real)), FILE_NAME_NORMALIZED);
-        if (n > 0 && n < std::size(real)) target.assign(real, n);
-        CloseHandle(file);
-    }
+std::string writeWhole(const std::string& path, const std::string& text, unsigned) {
     std::random_device random;
-    const std::wstring temporary = target + L"." + std::to_wstring(random());
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const std::wstring temporary =
+        widened(folder + "." + path.substr(path.rfind('/') + 1) + ".saving-" + std::to_string(random() % 1000000));
+    // Shared with nobody while it is written: a program looking for leftovers leaves it.
     const HANDLE h =
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        errno = errnoOf(GetLastError());
-        return false;
-    }
-    bool ok = writeAll(h, text);
-    ok = CloseHandle(h) && ok;
-    if (ok) ok = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) {
-        errno = errnoOf(GetLastError());
-        DeleteFileW(temporary.c_str());
-    }
-    return ok;
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return systemWords(GetLastError());
+    bool ok = writeAll(h, text) && FlushFileBuffers(h);
+    DWORD error = ok ? 0 : GetLastError();
+    if (!CloseHandle(h) && ok) ok = false, error = GetLastError();
+    if (ok &&
+        !MoveFileExW(temporary.c_str(), widened(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        ok = false, error = GetLastError();
+    if (!ok) DeleteFileW(temporary.c_str());
+    if (ok) SetFileAttributesW(widened(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    return ok ? "" : systemWords(error);
 }
 
 int writeNewFile(const std::string& path, const std::string& bytes) {

@@ -1,0 +1,32 @@
+// What changed on the screen since the last picture a host showed: the
+// rows painted since, and of those only the stretch that differs from the
+// picture. Showing costs in proportion to what changed, and nothing while
+// nothing did.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "services/screen.h"
+
+// Screen rows first .. last and columns left .. right, inclusive.
+struct RowSpan {
+    int first, last;
+    int left = 0, right = kScreenWidth - 1;
+};
+
+class ScreenChanges {
+public:
+    // Changed rows with fewer unchanged rows than this between them come as one span.
+    static constexpr int kRowGap = 8;
+
+    // Whether anything was painted since the last take.
+    bool pending(const SoftwareScreen& screen) const { return screen.changes != shownChanges_; }
+    // The spans that differ from the last picture, which becomes the screen
+    // as it is now; clears the screen's marks of painted rows.
+    std::vector<RowSpan> take(SoftwareScreen& screen);
+
+private:
+    uint64_t shownChanges_ = 0;         // screen.changes at the last take
+    std::vector<uint8_t> shownPixels_;  // the colour indices of the last picture, row after row
+};

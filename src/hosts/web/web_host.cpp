@@ -1,0 +1,218 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "hosts/common/palette_rows.h"
+#include "hosts/web/canvas_palette.h"
+#include "services/graphics.h"
+#include "services/keyboard_buffer.h"
+#include "services/process_end.h"
+#include "services/screen.h"
+
+// The page's side (web/page.js) is Module.page; these only hand over.
+EM_JS(void, pageShow, (int shown), { Module.page.show(shown); });
+EM_JS(void, pagePresent, (const uint32_t* pixels, int firstRow, int rowCount, int left, int width), {
+    Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 350 * 4), firstRow, rowCount, left, width);
+});
+// The game stands still: the tab is hidden, or the player paused it.
+EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+// A pad's Start pauses as the Pause key does, and its next press only ends
+// the pause (web/page-keys.js).
+EM_JS(void, pagePause, (), { KelvoraPage.keys.pause(); });
+EM_JS(int, pageResumed, (), { return KelvoraPage.keys.resume() ? 1 : 0; });
+// The player ended the replay (ESC).
+EM_JS(int, pageEndWanted, (), { return Module.page.endWanted ? 1 : 0; });
+// Resolves after `ms` milliseconds (never, when negative) or as soon as the
+// page has news; 0 gives the browser its thread for a moment.
+EM_ASYNC_JS(void, pageWait, (double ms), { await Module.page.wait(ms); });
+
+namespace {
+
+// A browser pays for every sleep (a task, the game's stack put away and
+// taken up again) and for every picture (a frame of its whole pipeline): the
+// page goes on at once when less than a tick's half and a little is due, so
+// that a tick of play, four pauses of 10 ms, sleeps once and shows once.
+constexpr int64_t kSlackMicros = 25'000;
+
+}  // namespace
+
+int64_t pageMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
+
+WebHost* WebHost::current_ = nullptr;
+
+WebHost::WebHost(WebOptions options)
+    : options_(options),
+      pixels_(size_t(kScreenWidth) * kScreenHeight),
+      keys_([this](Keystroke k) {
+          // Keys count only while the game's screen is there to be seen.
+          if (options_.typedKeys && shown_) pushKeystroke(k);
+      }),
+      controls_({[this](Keystroke k) {
+                     if (options_.typedKeys && shown_) pushKeystroke(k);
+                 },
+                 [] { pagePause(); }, [] { return pageResumed() != 0; }}) {
+    current_ = this;
+    lastYield_ = pageMicros();
+}
+
+WebHost::~WebHost() { current_ = nullptr; }
+
+void WebHost::modeChanged(int16_t mode) {
+    shown_ = mode == kGraphicsMode;
+    pageShow(shown_);
+    keys_.releaseAll();
+    controls_.releaseAll();
+    if (!shown_) return;
+    wholeWanted_ = true;
+    // The game's time starts to count when its screen can be seen.
+    pacer_.startAt(virtualMicros(), pageMicros());
+    burst_.standStill(virtualMicros());
+    present();
+    // The title's letters form from the first picture on, in a loop that only draws.
+    armFrameAlarm();
+}
+
+bool WebHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes_.pending(softwareScreen())); }
+
+void WebHost::present() {
+    if (!pictureWaiting()) return;
+    SoftwareScreen& screen = softwareScreen();
+    constexpr int kPitch = kScreenWidth * 4;
+    if (wholeWanted_) {
+        changes_.take(screen);
+        convertScreen(screen, kCanvasPalette.colour, pixels_.data(), kPitch);
+        pagePresent(pixels_.data(), 0, kScreenHeight, 0, kScreenWidth);
+        wholeWanted_ = false;
+        ++pictures_;
+        return;
+    }
+    const std::vector<RowSpan> changed = changes_.take(screen);
+    if (changed.empty()) return;
+    for (const RowSpan& s : changed) {
+        const int rows = s.last - s.first + 1;
+        uint32_t* at = pixels_.data() + size_t(s.first) * kScreenWidth;
+        convertRows(screen, s.first, rows, kCanvasPalette.colour, at, kPitch);
+        pagePresent(pixels_.data(), s.first, rows, s.left, s.right - s.left + 1);
+    }
+    ++pictures_;
+}
+
+void WebHost::sleepUntil(int64_t wakeAt) {
+    present();
+    const int64_t left = wakeAt - pageMicros();
+    pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
+    lastYield_ = pageMicros();
+    pauseWhileHidden();
+    if (pageEndWanted()) throw ProcessEnd{0};
+}
+
+void WebHost::repeatDue(int64_t now) {
+    keys_.repeatDue(now);
+    controls_.due(now);
+}
+
+void WebHost::yieldNow() { sleepUntil(0); }
+
+void WebHost::pauseWhileHidden() {
+    if (!pageHidden()) return;
+    // Browsers slow the timers of a hidden tab down; a slowed game would be
+    // worse than a paused one.
+    const int64_t start = pageMicros();
+    keys_.releaseAll();
+    controls_.releaseAll();
+    while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
+    const int64_t paused = pageMicros() - start;
+    pausedMicros_ += paused;
+    pacer_.standStill(paused);
+}
+
+void WebHost::stoodSince(int64_t start, int64_t pausedBefore) {
+    present();
+    pacer_.standStill(pageMicros() - start - (pausedMicros_ - pausedBefore));
+    burst_.standStill(virtualMicros());
+    armFrameAlarm();
+}
+
+void WebHost::awaitKeystroke(long) {
+    const int64_t start = pageMicros();
+    const int64_t pausedBefore = pausedMicros_;
+    for (;;) {
+        repeatDue(pageMicros());
+        if (waitingKeystrokes() > 0) break;
+        sleepUntil(nextRepeatAt());
+    }
+    // The picture the game waits with is on the page before it gets its key.
+    stoodSince(start, pausedBefore);
+}
+
+void WebHost::holdWait(long, int64_t realMicros) {
+    const int64_t start = pageMicros();
+    const int64_t pausedBefore = pausedMicros_;
+    for (;;) {
+        // A pause does not count as part of the wait.
+        const int64_t until = start + realMicros + (pausedMicros_ - pausedBefore);
+        const int64_t now = pageMicros();
+        repeatDue(now);
+        if (now >= until) break;
+        sleepUntil(std::min(until, nextRepeatAt()));
+    }
+    stoodSince(start, pausedBefore);
+}
+
+void WebHost::waitUntil(int64_t virtualTime) {
+    burst_.standStill(virtualMicros());
+    keepInStep(virtualTime);
+}
+
+void WebHost::keepInStep(int64_t virtualTime) {
+    int64_t now = pageMicros();
+    if (!options_.flatOut) {
+        const int64_t due = pacer_.dueAt(virtualTime, now);
+        for (;;) {
+            repeatDue(now);
+            if (!Pacer::worthSleeping(due, now, kSlackMicros)) break;
+            sleepUntil(std::min(due, nextRepeatAt()));
+            now = pageMicros();
+        }
+    }
+    // A game behind its time, or one running flat out, still gives the
+    // browser its thread every frame: a tab that never gets it freezes.
+    if (now - lastYield_ >= kFrameMicros) yieldNow();
+    armFrameAlarm();
+}
+
+// A loop that only draws passes no deadline of its own: the clock calls back
+// when drawing has carried the game a sleep's worth ahead of real time (it
+// sleeps then, and the picture is shown), and a frame of its own time on, to
+// look at the real time; but never before the burst may show.
+void WebHost::armFrameAlarm() {
+    const int64_t frameOn = virtualMicros() + kFrameMicros;
+    if (options_.flatOut || !pacer_.started()) {
+        setTimeAlarm(frameOn);
+        return;
+    }
+    const int64_t sleepDue = pacer_.virtualAt(pageMicros()) + kSlackMicros + 1;
+    setTimeAlarm(burst_.showsAt(std::min(sleepDue, frameOn)));
+}
+
+// The page's key events. They come while the game sleeps in one of the
+// calls above, as a window's events come while it waits for them.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kelvora_key_down(const char* code, const char* key, unsigned modifiers, int repeat) {
+    const BrowserKey press{code, key, modifiers};
+    if (!WebHost::current()) return translateBrowserKey(press).has_value();
+    return WebHost::current()->keyboard().keyDown(press, repeat != 0, pageMicros());
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvora_key_up(const char* code) {
+    if (WebHost::current()) WebHost::current()->keyboard().keyUp(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void kelvora_keys_released() {
+    if (WebHost::current()) WebHost::current()->keyboard().releaseAll();
+}
+}
