@@ -460,6 +460,7 @@ TEST_F(LibretroCore, ARecordedRunReplaysHeadless) {
     EXPECT_EQ(replayed.digest.reads, end.reads);
 }
 
+#if !defined(_WIN32)
 // A FIFO where the next recording would go is passed over, not waited on:
 // the recording takes the next free name and the unload returns.
 TEST_F(LibretroCore, AFifoAtTheRecordingsNameIsPassedOver) {
@@ -483,11 +484,15 @@ TEST_F(LibretroCore, AFifoAtTheRecordingsNameIsPassedOver) {
     alarm(0);
     std::vector<std::string> recordings;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.is_regular_file()) recordings.push_back(entry.path());
+        if (entry.is_regular_file()) recordings.push_back(entry.path().string());
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_TRUE(recordings[0].ends_with("-2.keys")) << recordings[0];
     for (const std::string& fifo : fifos) EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << fifo;
     EXPECT_EQ(headlessRun(recordings[0], path("trace.jsonl")).digest.reads, end.reads);
 }
+#else
+// Windows has no FIFOs to put at a recording's name.
+TEST_F(LibretroCore, AFifoAtTheRecordingsNameIsPassedOver_NoFifosOnWindows) { GTEST_SKIP() << "Windows has no FIFOs"; }
+#endif
 
 }  // namespace
