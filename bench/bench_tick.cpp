@@ -6,7 +6,7 @@
 #include "player/player.h"
 #include "scene/building.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/platform.h"
 #include "shell/game_loop.h"
 #include "state/game_state.h"

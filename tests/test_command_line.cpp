@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/session/command_line.h"
+#include "programs/desktop/command_line.h"
 #include "programs/session/usage_error.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "programs/session/input_script.h"
 #include "programs/session/key_names.h"
 #include "programs/session/script_feed.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 #include "services/process_end.h"
 #include "state/game_state.h"
 #include "support/run_end.h"

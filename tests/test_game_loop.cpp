@@ -3,10 +3,10 @@
 #include <map>
 #include <vector>
 
+#include "services/clock_state.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
-#include "services/virtual_clock.h"
 #include "shell/game_loop.h"
 #include "support/game_fixture.h"
 #include "support/keys.h"

@@ -5,10 +5,10 @@
 
 #include "scene/building.h"
 #include "screens/game_end.h"
+#include "services/clock_state.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
-#include "services/virtual_clock.h"
 #include "shell/game_loop.h"
 #include "support/game_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/session/command_line.h"
+#include "programs/desktop/command_line.h"
 #include "services/version.h"
 #include "support/process_fixture.h"
 #include "support/trace_lines.h"

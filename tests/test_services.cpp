@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "services/clock.h"
+#include "services/clock_state.h"
 #include "services/keyboard.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "services/random.h"
 #include "services/random_state.h"
-#include "services/virtual_clock.h"
 #include "support/game_fixture.h"
 #include "support/keys.h"
 

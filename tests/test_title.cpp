@@ -5,10 +5,10 @@
 #include "player/player.h"
 #include "screens/title_and_instructions.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/random.h"
 #include "services/random_state.h"
-#include "shell/video.h"
+#include "shell/display_check.h"
 #include "support/game_fixture.h"
 #include "support/typing_host.h"
 

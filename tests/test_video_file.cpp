@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,12 +21,12 @@
 #include "hosts/video/video_encoder.h"
 #include "hosts/video/video_format.h"
 #include "hosts/video/video_host.h"
-#include "programs/session/run.h"
+#include "programs/desktop/run.h"
 #include "services/clock.h"
+#include "services/clock_state.h"
 #include "services/graphics.h"
 #include "services/platform.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 #include "state/game_state.h"
 #include "support/decoded_video.h"
 #include "support/process_fixture.h"
@@ -215,8 +216,8 @@ TEST_P(VideoFileTest, HoldsThePicturesTheWindowWouldShowAtTheirTimesAndEndsOnThe
     game = GameState{};
     RunPlan plan = prepareRun(options);
     VideoLook look;
-    look.indexed = c.format == VideoFormat::gif;
-    look.framePeriodMicros = framePeriodFor(c.format);
+    look.indexed = videoFormatRow(c.format).indexed;
+    look.framePeriodMicros = videoFormatRow(c.format).framePeriodMicros;
     std::vector<int64_t> shown;
     {
         FileBytes bytes(video);
@@ -230,6 +231,7 @@ TEST_P(VideoFileTest, HoldsThePicturesTheWindowWouldShowAtTheirTimesAndEndsOnThe
 
     const DecodedVideo decoded = decodeVideo(video);
     ASSERT_EQ(decoded.error, "");
+    EXPECT_NE(decoded.container.find(videoFormatRow(c.format).container), std::string::npos) << decoded.container;
     ASSERT_EQ(decoded.frameAt.size(), shown.size());
     for (size_t i = 0; i < shown.size(); ++i)
         ASSERT_LE(std::abs(decoded.frameAt[i] - shown[i]), c.timeUnit / 2) << "frame " << i;
@@ -267,6 +269,18 @@ TEST_P(VideoFileTest, HoldsThePicturesTheWindowWouldShowAtTheirTimesAndEndsOnThe
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoFileTest, ::testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The cases above are the table's rows: a format added to the table is
+// made, read back and compared like the others.
+TEST(VideoFormats, EveryRowOfTheTableIsACaseOfTheVideoFile) {
+    ASSERT_EQ(std::size(kFormats), std::size(kVideoFormats));
+    for (const VideoFormatRow& row : kVideoFormats) {
+        const auto c = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                    [&](const FormatCase& f) { return f.format == row.format; });
+        ASSERT_NE(c, std::end(kFormats)) << row.ending;
+        EXPECT_EQ("." + std::string(c->name), row.ending);
+    }
+}
 
 // --- The program's --video -------------------------------------------------
 

@@ -1,4 +1,6 @@
 // The call table's scans.
+// Called by the rest of the elevators, the game loop, the guard, the
+// benchmarks and the tests.
 #pragma once
 
 #include <cstdint>

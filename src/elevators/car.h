@@ -1,6 +1,7 @@
 // One elevator car: travel a floor, open and hold the doors, close them,
 // light the hall lanterns, carry its riders. The two cars are the same
 // machine with different constants.
+// Called by the rest of the elevators, the player, the guard and the tests.
 #pragma once
 
 #include <cstdint>

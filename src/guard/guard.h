@@ -1,5 +1,6 @@
 // The robot guard: placement, its two actions a tick, and what it does on
 // foot and in the cars.
+// Called by the rest of the guard, the game loop and the tests.
 #pragma once
 
 struct Shaft;

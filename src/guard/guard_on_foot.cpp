@@ -17,6 +17,11 @@ namespace {
 constexpr int16_t kPanelX = 320;
 constexpr int16_t kCaptureReach = 100;
 constexpr int16_t kBoardWider = 4, kZapWider = 10;
+// The patrol walks to and fro about the panel, each turn point drawn anew at
+// the turn before it, short of its farthest by a random part of the spread:
+// the right turn at 331 to 380, the left at 260 to 309.
+constexpr int16_t kRightTurnFarthest = 380, kLeftTurnFarthest = 260;
+constexpr int kTurnSpread = 50;
 
 // The figure standing at a landing, in the current colour.
 void eraseGuardAtLanding(const Shaft& s) {
@@ -133,7 +138,7 @@ void waitForTurn(int16_t GameState::*turnTo, int16_t GameState::*stopping, int16
     if (randomNumber() % 10 == 0) {
         game.*stopping = 0;
         game.*turnTo = 1;
-        game.*newTurnX = static_cast<int16_t>(base + sign * (randomNumber() % 50));
+        game.*newTurnX = static_cast<int16_t>(base + sign * (randomNumber() % kTurnSpread));
     }
     drawGuard(game.guardLampColor);
 }
@@ -151,14 +156,14 @@ void patrol() {
         if (game.guardX >= game.guardLeftTurnX)
             stepGuard(-2);
         else
-            waitForTurn(&GameState::guardWalkingRight, &GameState::guardWalkingLeft, &GameState::guardRightTurnX, 380,
-                        -1);
+            waitForTurn(&GameState::guardWalkingRight, &GameState::guardWalkingLeft, &GameState::guardRightTurnX,
+                        kRightTurnFarthest, -1);
     } else if (game.guardWalkingRight == 1) {
         if (game.guardX <= game.guardRightTurnX)
             stepGuard(+2);
         else
-            waitForTurn(&GameState::guardWalkingLeft, &GameState::guardWalkingRight, &GameState::guardLeftTurnX, 260,
-                        +1);
+            waitForTurn(&GameState::guardWalkingLeft, &GameState::guardWalkingRight, &GameState::guardLeftTurnX,
+                        kLeftTurnFarthest, +1);
     }
 }
 

@@ -1,4 +1,6 @@
 // The playfield: the building, the cars at their start floors and the gems.
+// Called by the game loop, the player, the screens, the build's tools, the
+// benchmarks and the tests.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The building's measures, shared by everything that draws in it or walks it.
+// Called by the rest of the scene, the player, the elevators and the tests.
 #pragma once
 
 #include <cstdint>

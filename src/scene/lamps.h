@@ -1,5 +1,7 @@
 // The lamps of the call panels and of the car-request panels, and the hall
 // lanterns. Each is switched by drawing its shape again in another colour.
+// Called by the rest of the scene, the player, the guard, the elevators and
+// the tests.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The two elevator shafts. One table per shaft holds everything that tells
 // the two apart, for the car, the player and the guard; the code that serves
 // them is written once.
+// Called by the rest of the scene, the player, the guard, the elevators and
+// the tests.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "screens/program_exit.h"
 #include "screens/screen_text.h"
 #include "services/clock.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
 #include "state/game_state.h"

@@ -1,6 +1,7 @@
 // The end of a game: the win walk-out and cheer, the lose prompt, the
 // credits panel and the farewell screen. The player's way out and the
 // guard's capture end a game through them; the instructions show the credits.
+// Called by the rest of the screens, the player, the guard and the tests.
 #pragma once
 
 #include <cstdint>

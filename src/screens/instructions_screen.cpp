@@ -5,7 +5,7 @@
 #include "screens/game_end.h"
 #include "screens/screen_text.h"
 #include "screens/title_and_instructions.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
 #include "state/game_state.h"

@@ -1,4 +1,5 @@
 // The title and instructions screens.
+// Called by the rest of the screens, the game loop and the tests.
 #pragma once
 
 #include <array>

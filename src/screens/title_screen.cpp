@@ -3,7 +3,7 @@
 
 #include "scene/building.h"
 #include "screens/title_and_instructions.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 #include "services/graphics.h"
 #include "services/random.h"
 #include "services/version.h"

@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "services/clock_state.h"
 #include "services/host.h"
 #include "services/process_end.h"
-#include "services/virtual_clock.h"
 
 namespace {
 constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();

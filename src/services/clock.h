@@ -1,4 +1,5 @@
 // The game's only sense of time: fixed pauses.
+// Called by the game loop, the guard, the screens and the tests.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // What the program needs of the console and the process outside the
 // graphics screen.
+// Called by the rest of the services, the game loop and the screens.
 #pragma once
 
 #include <cstdint>

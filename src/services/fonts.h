@@ -1,6 +1,7 @@
 // The game's two fonts. Both tables are generated at build time by the
 // converters in tools/ from Debian's font packages (fonts/NOTICE.md); this
 // header is what the generated sources implement.
+// Called by the rest of the services, the hosts' shared parts and the tests.
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/clock_state.h"
 #include "services/graphics_state.h"
 #include "services/host.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 
 namespace {
 SoftwareScreen theScreen{};

@@ -1,6 +1,9 @@
 // The graphics kit the game draws through: one 640 x 350 page of 16 colours,
 // a current colour and position, the 80 x 25 text grid and a world window for
 // the stroke font. Every call paints straight into the visible screen.
+// Called by the rest of the services, the game loop, the guard, the screens,
+// the elevators, the scene, the window host, the page's host, the video host,
+// the session, the build's tools, the benchmarks and the tests.
 #pragma once
 
 #include <cstdint>

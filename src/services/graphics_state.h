@@ -1,5 +1,6 @@
 // What the graphics kit remembers between calls. Shared by the kit's own
 // source files, and by the libretro core's quick save states.
+// Called by the rest of the services, the libretro core and the tests.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 // A host is the one place that knows the machine: it shows the screen,
 // supplies keystrokes, sleeps and says whether a display exists.
+// Called by the rest of the services, the hosts' shared parts, the window
+// host, the page's host, the headless host, the video host, the libretro
+// core's host, the session and the tests.
 #pragma once
 
 #include <cstdint>

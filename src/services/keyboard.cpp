@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "services/host.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ bool pushKeystroke(Keystroke k) {
     buffer.slot[(buffer.head + buffer.count) % kKeyboardBufferSize] = k;
     ++buffer.count;
     if (observer) {
-        const long label = phase == Phase::betweenReads ? reads + 1 : phase == Phase::inRead ? reads : reads + 1;
+        // Only a read under way takes the key itself; otherwise the next one does.
+        const long label = phase == Phase::inRead ? reads : reads + 1;
         observer(label, k);
     }
     return true;

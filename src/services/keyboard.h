@@ -1,6 +1,9 @@
 // The PC keyboard as the BIOS keeps it: a buffer of 15 keystrokes, each a
 // character code and an extended (scan) code. Every call below is one
 // keyboard read; reads are numbered from 1 in a run.
+// Called by the rest of the services, the player, the screens, the game state,
+// the hosts' shared parts, the window host, the page's host, the libretro
+// core's host, the session and the tests.
 #pragma once
 
 #include <cstdint>

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "services/controls_context.h"
+#include "services/clock_state.h"
+#include "services/controls_state.h"
 #include "services/graphics_state.h"
 #include "services/host.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/random_state.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 
 void startPlatform(Host& h) {
     installHost(h);

@@ -1,5 +1,6 @@
 // The runtime library's generator: never seeded, so a run's numbers depend
 // only on how many were drawn before.
+// Called by the player, the guard, the screens and the tests.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,7 @@
+// The random numbers' other side: their reset, the count drawn so far (the
+// trace's) and the generator's state, for a host that puts a run back where
+// it was. Called by the rest of the services, the libretro core, the session
+// and the tests.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,9 @@
 // The software screen behind the graphics kit: 640 x 350 colour indices.
 // Hosts show it; tests and tools read it.
+// Called by the rest of the services, the scene, the game state, the hosts'
+// shared parts, the window host, the page's host, the video host, the libretro
+// core's host, the libretro core, the session, the build's tools, the
+// benchmarks and the tests.
 #pragma once
 
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include "scene/building.h"
 #include "screens/title_and_instructions.h"
 #include "services/clock.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 #include "services/tick_watch.h"
-#include "shell/video.h"
+#include "shell/display_check.h"
 #include "state/game_state.h"
 
 namespace {

@@ -1,13 +1,14 @@
 // The program's main routine, the set-up of each game and the tick.
+// Called by the libretro core, the session, the benchmarks and the tests.
 #pragma once
 
-void mainRoutine();
+void mainRoutine();  // video check, title, then one game after another
 // Where the loop stands in its count of games and ticks (the trace's), for
 // a host that puts a run back where it was.
 struct LoopCount {
     int game = 0, tick = 0;
 };
 LoopCount loopCount();
-void setLoopCount(LoopCount count);  // video check, title, then one game after another
+void setLoopCount(LoopCount count);
 void setUpGame();
 void tick();

@@ -1,6 +1,9 @@
 // The one record of everything that changes during a run. Every part of the
 // game reads and writes it directly. Fields are 16-bit signed unless noted;
 // a flag holds 0 or 1.
+// Called by the game loop, the player, the guard, the screens, the elevators,
+// the scene, the libretro core, the session, the build's tools, the benchmarks
+// and the tests.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,8 @@
 // Once a signal has asked the run to end, no output is waited for: a FIFO
 // that no reader opens, or whose reader takes nothing, is given up within a
 // fraction of a second, so that the run still ends at once.
+// Called by the rest of the session, the desktop program and the page's
+// program.
 #pragma once
 
 #include <cstdint>

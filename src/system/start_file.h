@@ -2,7 +2,8 @@
 // the gamepads' mappings, the desktop's folder names). Such a file is
 // never waited on and never read past its bound: a FIFO, a device, a
 // folder, a file that cannot be read or one too large to be what it should
-// be is no file to read, and the game goes on without it.
+// be is no file to read, and the game goes on without it. Called by the
+// window's settings, gamepads and screenshot key, and the tests.
 #pragma once
 
 #include <cstddef>

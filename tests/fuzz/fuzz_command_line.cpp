@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_checks.h"
-#include "programs/session/command_line.h"
+#include "programs/desktop/command_line.h"
 #include "programs/session/usage_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

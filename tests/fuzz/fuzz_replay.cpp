@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "hosts/headless/headless_host.h"
+#include "programs/desktop/run.h"
 #include "programs/session/input_script.h"
-#include "programs/session/run.h"
 #include "programs/session/run_digest.h"
 #include "programs/session/usage_error.h"
 #include "state/game_state.h"

@@ -14,8 +14,8 @@
 
 #include "hosts/headless/headless_host.h"
 #include "libretro/front_end.h"
+#include "programs/desktop/run.h"
 #include "programs/session/input_script.h"
-#include "programs/session/run.h"
 #include "programs/session/run_digest.h"
 #include "state/game_state.h"
 #include "support/temp_dir.h"

@@ -7,10 +7,10 @@
 
 #include "hosts/libretro/libretro_host.h"
 #include "services/clock.h"
+#include "services/clock_state.h"
 #include "services/graphics.h"
 #include "services/keyboard.h"
 #include "services/platform.h"
-#include "services/virtual_clock.h"
 #include "state/game_state.h"
 
 namespace {

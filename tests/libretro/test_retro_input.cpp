@@ -8,7 +8,7 @@
 #include "hosts/libretro/retro_keyboard.h"
 #include "hosts/libretro/retropad.h"
 #include "programs/session/key_names.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 
 namespace {
 

@@ -14,6 +14,7 @@ extern "C" {
 
 struct DecodedVideo {
     std::string error;             // empty when it decoded
+    std::string container;         // FFmpeg's names of the demuxer that read it, "a,b,..."
     std::vector<int64_t> frameAt;  // microseconds, in the order shown
     int width = 0, height = 0;
     std::vector<uint32_t> last;  // width x height
@@ -39,6 +40,7 @@ inline DecodedVideo decodeVideo(const std::string& path) {
         avformat_close_input(&format);
         return failed("no video stream to decode");
     }
+    out.container = format->iformat->name;
     const AVRational base = format->streams[index]->time_base;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "services/keyboard.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 
 constexpr Keystroke charKey(char c) { return {static_cast<uint8_t>(c), 0}; }
 constexpr Keystroke scanKey(uint8_t scan) { return {0, scan}; }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hosts/headless/headless_host.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/screen.h"
 #include "support/state_invariants.h"
 

@@ -11,10 +11,10 @@
 #include "scene/figures.h"
 #include "scene/geometry.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
+#include "shell/display_check.h"
 #include "shell/game_loop.h"
-#include "shell/video.h"
 #include "support/game_fixture.h"
 #include "support/keys.h"
 

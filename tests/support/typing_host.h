@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "hosts/headless/headless_host.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 
 struct TypingHost : HeadlessHost {

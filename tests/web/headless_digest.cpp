@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "hosts/headless/headless_host.h"
-#include "programs/session/command_line.h"
-#include "programs/session/run.h"
+#include "programs/desktop/command_line.h"
+#include "programs/desktop/run.h"
 #include "programs/session/run_digest.h"
 #include "programs/session/usage_error.h"
 

@@ -22,11 +22,11 @@
 #include "hosts/common/controls.h"
 #include "hosts/common/signals.h"
 #include "hosts/common/window_host.h"
-#include "programs/session/command_line.h"
+#include "programs/desktop/command_line.h"
+#include "programs/desktop/run.h"
 #include "programs/session/input_script.h"
-#include "programs/session/run.h"
 #include "programs/session/usage_error.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 #include "services/process_end.h"
 
 namespace {

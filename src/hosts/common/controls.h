@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "hosts/common/typematic.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 #include "services/keyboard.h"
 
 // What a control asks for. The numbers are the page's too (web/touch.js).

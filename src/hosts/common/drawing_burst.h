@@ -17,6 +17,7 @@ public:
     explicit DrawingBurst(int64_t frame) : frame_(frame) {}
 
     void setFrame(int64_t frame) { frame_ = frame; }
+    int64_t frame() const { return frame_; }
     // The game stood still at `now` (a pause, a wait, a read): a burst begins.
     void standStill(int64_t now) { startedAt_ = now; }
     // No picture from inside the burst before this.

@@ -2,6 +2,7 @@
 // due at the real time anchor + v: every deadline is absolute, so a wake that
 // comes late (a coarse timer, a busy machine) is made up by the next one
 // instead of adding up, and the game keeps its pace on average.
+// Used within the hosts' shared parts, and by the tests.
 #pragma once
 
 #include <cstdint>

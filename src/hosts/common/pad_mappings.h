@@ -2,7 +2,8 @@
 //   GUID,name,a:b0,b:b1,...,platform:Linux,
 // a line that starts with `#` a comment. Read once, in time linear in the
 // file's size, into a table by pad; the window hands SDL the line of each
-// pad plugged in, and nothing else. Pure text in, table out.
+// pad plugged in, and nothing else. Pure text in, table out. Called by the
+// window's gamepads and the tests.
 #pragma once
 
 #include <string>

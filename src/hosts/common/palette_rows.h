@@ -1,5 +1,8 @@
 // The screen's colour indices as 32-bit pixels, ready for a window: what
 // every way of showing the screen starts from.
+// Called by the rest of the hosts' shared parts, the window host, the page's
+// host, the libretro core's host, the build's tools, the benchmarks and the
+// tests.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 // and the keypad, each key in the order 1 .. 9, 0, '.', which is the order of
 // SDL's scancodes too. Only the four arrows that NumLock off makes matter to
 // the game; the other keypad keys give nothing then.
+// Called by the rest of the hosts' shared parts, the window host, the page's
+// host and the libretro core's host.
 #pragma once
 
 #include <cstdint>

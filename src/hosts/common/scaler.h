@@ -16,6 +16,8 @@
 // and H = M, every q is 0 and the picture is the enlargement itself.
 //
 // The integer picture is the enlargement alone, sharp blocks of sx x sy.
+// Called by the window host, the page's host, the video host, the benchmarks
+// and the tests.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // rows painted since, and of those only the stretch that differs from the
 // picture. Showing costs in proportion to what changed, and nothing while
 // nothing did.
+// Called by the window host, the page's host, the video host and the libretro
+// core's host.
 #pragma once
 
 #include <cstdint>

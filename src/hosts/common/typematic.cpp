@@ -1,6 +1,6 @@
 #include "hosts/common/typematic.h"
 
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 
 void Typematic::repeatDue(int64_t nowMicros, const Sink& sink) {
     if (!repeating_) return;

@@ -2,6 +2,8 @@
 // while it is held. Every host that reads a real keyboard repeats through
 // here rather than through its system's own repeat, so a held key walks the
 // figure as fast on every machine.
+// Called by the rest of the hosts' shared parts, the window host, the page's
+// host and the libretro core's host.
 #pragma once
 
 #include <cstdint>

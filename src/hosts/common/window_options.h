@@ -1,4 +1,6 @@
 // What the command line may choose about the window. None of it changes the game.
+// Called by the rest of the hosts' shared parts, the window host and the
+// desktop program.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,7 @@
 // No window and no sleeping: virtual time runs as fast as the machine
 // computes it. There is always a display. Keystrokes come only from a script.
+// Called by the rest of the headless host, the desktop program, the build's
+// tools, the benchmarks and the tests.
 #pragma once
 
 #include "services/host.h"

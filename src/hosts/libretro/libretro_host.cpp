@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "hosts/common/palette_rows.h"
-#include "services/keyboard_buffer.h"
+#include "services/clock_state.h"
+#include "services/keyboard_state.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 
 void LibretroHost::start(std::function<void()> program) {
     stop();

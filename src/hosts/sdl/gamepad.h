@@ -4,6 +4,7 @@
 // while the game runs. Their buttons and left stick mean what the table of
 // controls says (hosts/common/controls.h). The SDL host feeds its events
 // through here.
+// Used within the window host.
 #pragma once
 
 #include <SDL.h>

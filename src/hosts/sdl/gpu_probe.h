@@ -1,5 +1,6 @@
 // Which graphics driver stands behind SDL's accelerated renderer: a real
 // graphics card, or one that rasterises on the processor.
+// Used within the window host.
 #pragma once
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #include "hosts/sdl/key_map.h"
 
 #include "hosts/common/pc_keys.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 
 namespace {
 

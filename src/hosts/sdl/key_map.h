@@ -1,6 +1,7 @@
 // From the window's key events to the keystrokes a PC keyboard gives: the
 // BIOS codes, the typed characters, and the typematic repeat of a held key.
 // No window is needed; the SDL host feeds its events through here.
+// Used within the window host, and by the tests.
 #pragma once
 
 #include <SDL.h>

@@ -1,5 +1,6 @@
 // How the window host puts the screen on the window: a presenter is told
 // which rows changed since its last picture and sends only what they cover.
+// Used within the window host.
 #pragma once
 
 #include <SDL.h>

@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/drawing_burst.h"
 #include "hosts/common/frame_schedule.h"
-#include "hosts/common/pacer.h"
 #include "hosts/common/paused_mark.h"
+#include "hosts/common/real_time_host.h"
 #include "hosts/common/scaler.h"
 #include "hosts/common/screen_changes.h"
 #include "hosts/common/settings_file.h"
@@ -31,12 +30,12 @@
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/x11_errors.h"
+#include "services/clock_state.h"
 #include "services/graphics.h"
 #include "services/host.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 
 namespace {
 
@@ -73,10 +72,11 @@ int64_t framePeriod(SDL_Window* window) {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24 &&
         mode.refresh_rate <= 500)
         return 1000000 / mode.refresh_rate;
-    return 16667;
+    return FrameSchedule::kSixtyHertzMicros;
 }
 
-class SdlHost : public Host {
+// The window; its pacing is the real-time loop's.
+class SdlHost : public RealTimeHost {
 public:
     explicit SdlHost(WindowOptions options);
     ~SdlHost() override;
@@ -85,14 +85,29 @@ public:
 
     bool displayAvailable() override;  // opens the window, hidden
     void modeChanged(int16_t mode) override;
-    void beforeRead(long read) override;
-    void awaitKeystroke(long read) override;
-    void holdWait(long read, int64_t realMicros) override;
-    void waitUntil(int64_t virtualMicros) override;
-    void timeReached(int64_t virtualMicros) override;
     HostReport report() const override;
 
 private:
+    // The window's side of the loop: its clock, its events, its pictures.
+    int64_t now() override { return steadyMicros(); }
+    void checkEnd() override { endRunIfSignalled(); }
+    // The typematic and a picture that is due.
+    void catchUp(int64_t now) override;
+    int64_t nextDueAt() override { return std::min(keys_.nextRepeatAt(), pads_.feed().nextDueAt()); }
+    bool pictureWaiting() const override;
+    int64_t nextPictureAt() override { return shown_ ? frames_.nextAt() : kNever; }
+    int64_t sleepUntil(int64_t wakeAt) override {
+        waitForEvents(wakeAt);
+        return 0;
+    }
+    // While frozen the game's time does not run and the host sleeps;
+    // returns how long it stood.
+    int64_t holdWhileFrozen() override;
+    int64_t keepAnswering(int64_t now) override {
+        pumpEventsIfDue(now);
+        return 0;
+    }
+
     bool openWindow();
     bool choosePresenter();
     void closeWindow();
@@ -102,20 +117,12 @@ private:
     void pumpEventsIfDue(int64_t now);
     void waitForEvents(int64_t wakeAt);
     void handle(const SDL_Event& event);
-    // The typematic and a picture that is due.
-    void catchUp(int64_t now);
-    bool pictureWaiting() const;
     void present(int64_t now);
-    // Real time in step with virtual time, the picture shown when due.
-    void keepInStep(int64_t virtualMicros);
-    // The game stood still (a pause, a wait): a burst of drawing begins.
-    void burstBegins() { burst_.standStill(virtualMicros()); }
     // The display's refresh, for the pictures and for the bursts alike.
     void refreshChanged() {
         frames_.setPeriod(framePeriod(window_));
-        burst_.setFrame(frames_.period());
+        setFrame(frames_.period());
     }
-    void armFrameAlarm();
     // The window's own keys (fullscreen, pause, a replay's ESC and Space):
     // true when the event was one and goes no further.
     bool windowKey(const SDL_Event& event);
@@ -129,9 +136,6 @@ private:
     // The window's size for the settings file, once a resize has settled.
     void rememberSizeIfSettled(int64_t now, bool atExit = false);
     bool frozen() const { return pausedByKey_ || minimised_ || (options_.pauseWhenInactive && unfocused_); }
-    // While frozen the game's time does not run and the host sleeps;
-    // returns how long it stood.
-    int64_t holdWhileFrozen();
     void showIcon();
 
     SettingsFile settings_;  // before the options, which it fills in
@@ -147,7 +151,6 @@ private:
     long pictures_ = 0;
     FrameSchedule frames_;  // shared with the video, which shows what the window would
     int64_t lastPump_ = 0;
-    DrawingBurst burst_{FrameSchedule::kSixtyHertzMicros};  // in virtual time
 
     bool pausedByKey_ = false;  // the Pause key, or Space in a replay: until the next key
     bool minimised_ = false;    // minimised or hidden by the desktop
@@ -162,7 +165,6 @@ private:
     int64_t noticeUntil_ = 0;
     std::string title_;  // as the window was last titled
 
-    Pacer pacer_;
     SdlKeyboard keys_;
     Gamepads pads_;
 };
@@ -170,7 +172,8 @@ private:
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options)
-    : options_(settings_.applyTo(options)),
+    : RealTimeHost({}, FrameSchedule::kSixtyHertzMicros),
+      options_(settings_.applyTo(options)),
       drawOnGpu_(options_.renderer == RendererChoice::gpu),
       keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
@@ -311,11 +314,9 @@ void SdlHost::modeChanged(int16_t mode) {
     shown_ = true;
     wholeWanted_ = true;
     refreshChanged();
-    const int64_t now = steadyMicros();
     // The game's time starts to count when its screen can be seen.
-    pacer_.startAt(virtualMicros(), now);
-    burstBegins();
-    present(now);
+    startShowing();
+    present(steadyMicros());
     // The title draws its letters before it first reads the keyboard.
     armFrameAlarm();
 }
@@ -476,9 +477,7 @@ int64_t SdlHost::holdWhileFrozen() {
     // The game's own picture comes back whole.
     wholeWanted_ = true;
     showTitle();
-    const int64_t stood = steadyMicros() - start;
-    pacer_.standStill(stood);
-    return stood;
+    return steadyMicros() - start;
 }
 
 void SdlHost::showIcon() {
@@ -540,79 +539,6 @@ void SdlHost::present(int64_t now) {
     }
     wholeWanted_ = false;
     ++pictures_;
-}
-
-// A loop that only draws passes no deadline of its own: the clock calls
-// back when drawing reaches the next picture's time, once the burst may show.
-void SdlHost::armFrameAlarm() {
-    if (shown_ && pacer_.started()) setTimeAlarm(burst_.showsAt(pacer_.virtualAt(frames_.nextAt())));
-}
-
-void SdlHost::timeReached(int64_t virtualTime) { keepInStep(virtualTime); }
-
-// A read keeps real time in step too, so that loops which only draw and poll
-// the keyboard run at the modelled speed and leave the processor idle. The
-// game reads between its bursts of drawing, so what is due is shown here.
-void SdlHost::beforeRead(long) { keepInStep(virtualMicros()); }
-
-void SdlHost::awaitKeystroke(long) {
-    const int64_t start = steadyMicros();
-    for (;;) {
-        endRunIfSignalled();
-        catchUp(steadyMicros());
-        // The picture the game waits with is on the window before it gets its key.
-        if (waitingKeystrokes() > 0 && !pictureWaiting()) break;
-        int64_t wake = std::min(keys_.nextRepeatAt(), pads_.feed().nextDueAt());
-        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
-        waitForEvents(wake);
-    }
-    // The time the game stood waiting for a key is not time it has to make up.
-    pacer_.standStill(steadyMicros() - start);
-    burstBegins();
-    armFrameAlarm();
-}
-
-// The waiting screen stays up as long as it did when the game was recorded;
-// a pause in between does not count.
-void SdlHost::holdWait(long, int64_t realMicros) {
-    const int64_t start = steadyMicros();
-    int64_t until = start + realMicros, paused = 0;
-    for (;;) {
-        endRunIfSignalled();
-        const int64_t stood = holdWhileFrozen();
-        paused += stood;
-        until += stood;
-        const int64_t now = steadyMicros();
-        catchUp(now);
-        if (now >= until && !pictureWaiting()) break;
-        waitForEvents(pictureWaiting() ? std::min(until, frames_.nextAt()) : until);
-    }
-    pacer_.standStill(steadyMicros() - start - paused);
-    burstBegins();
-    armFrameAlarm();
-}
-
-void SdlHost::waitUntil(int64_t virtualTime) {
-    burstBegins();
-    keepInStep(virtualTime);
-}
-
-void SdlHost::keepInStep(int64_t virtualTime) {
-    endRunIfSignalled();
-    int64_t now = steadyMicros();
-    pumpEventsIfDue(now);
-    for (;;) {
-        holdWhileFrozen();
-        now = steadyMicros();
-        const int64_t due = pacer_.dueAt(virtualTime, now);
-        catchUp(now);
-        if (!Pacer::worthSleeping(due, now)) break;
-        int64_t wake = std::min({due, keys_.nextRepeatAt(), pads_.feed().nextDueAt()});
-        if (pictureWaiting()) wake = std::min(wake, frames_.nextAt());
-        waitForEvents(wake);
-        endRunIfSignalled();
-    }
-    armFrameAlarm();
 }
 
 HostReport SdlHost::report() const { return {pictures_, presenter_ ? presenter_->name() : "none", noDisplay_}; }

@@ -9,6 +9,8 @@
 // is replaced, keeping that file's mode, and a link to no file yet makes
 // that file. The new text goes into a file beside the old, renamed over it
 // once whole; one a killed program left is removed at the next start.
+//
+// Used within the window host.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // X errors that must not end the game.
+// Used within the window host.
 #pragma once
 
 // X reports errors late, about requests long made. SDL sends itself wake-up

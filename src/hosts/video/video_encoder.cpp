@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,30 +21,23 @@ extern "C" {
 
 namespace {
 
-// How each format is made. The lossy ones are tuned for a screen that
-// mostly stands still with a few small figures moving on it: their speed
-// settings keep three minutes of play well under a minute to encode.
+// How each format is made (video_format.h), in the names FFmpeg knows. The
+// table's texts are literals, each ending in its NUL.
 struct Recipe {
     const char* muxer;
     const char* encoder;
     AVPixelFormat pixels;
-    int timeUnitsPerSecond;  // the container's clock: milliseconds, or a GIF's hundredths
-    const char* options;     // the encoder's, as key=value:key=value
+    int timeUnitsPerSecond;
+    const char* options;
+    const char* muxerOptions;
+    const char* unseekableOptions;
 };
 
-const Recipe& recipeFor(VideoFormat format) {
-    static const Recipe kRecipes[] = {
-        // Most of the time goes in VP9's work on each frame, which more
-        // threads than its four tiles do not shorten; blocks that barely
-        // change are left as they were, and nothing is spent on adapting
-        // the quality across the frame.
-        {"webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, 1000,
-         "deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:threads=4:crf=32:b=0:lag-in-frames=0:g=600:"
-         "aq-mode=0:static-thresh=100"},
-        {"mp4", "libx264", AV_PIX_FMT_YUV420P, 1000, "preset=veryfast:crf=24:g=600:threads=8"},
-        {"gif", "gif", AV_PIX_FMT_PAL8, 100, ""},
-    };
-    return kRecipes[static_cast<int>(format)];
+Recipe recipeFor(VideoFormat format) {
+    const VideoFormatRow& row = videoFormatRow(format);
+    return {row.container.data(),        row.codec.data(),   row.indexed ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P,
+            row.timeUnitsPerSecond,      row.options.data(), row.containerOptions.data(),
+            row.unseekableOptions.data()};
 }
 
 // The colours are converted a strip of rows at a time, only where the
@@ -59,7 +53,7 @@ std::string ffmpegError(int error) {
 }  // namespace
 
 struct VideoEncoder::Parts {
-    const Recipe* recipe = nullptr;
+    std::optional<Recipe> recipe;
     ByteSink* out = nullptr;
     int writeError = 0;  // errno of the write that failed
     AVFormatContext* format = nullptr;
@@ -158,7 +152,7 @@ int64_t seekBytes(void* opaque, int64_t offset, int whence) {
 VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& out)
     : parts_(std::make_unique<Parts>()) {
     Parts& p = *parts_;
-    p.recipe = &recipeFor(format);
+    p.recipe = recipeFor(format);
     p.out = &out;
     av_log_set_level(AV_LOG_ERROR);
     int error = avformat_alloc_output_context2(&p.format, nullptr, p.recipe->muxer, nullptr);
@@ -173,7 +167,7 @@ VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& 
     p.codec->height = height;
     p.codec->pix_fmt = p.recipe->pixels;
     p.codec->time_base = {1, p.recipe->timeUnitsPerSecond};
-    p.codec->framerate = {static_cast<int>(1'000'000 / framePeriodFor(format)), 1};  // at most
+    p.codec->framerate = {static_cast<int>(1'000'000 / videoFormatRow(format).framePeriodMicros), 1};  // at most
     if (p.recipe->pixels == AV_PIX_FMT_YUV420P) {
         // The screen's colours as a television's, which every player reads.
         p.codec->colorspace = AVCOL_SPC_SMPTE170M;
@@ -204,8 +198,8 @@ VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& 
     }
     p.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* muxing = nullptr;
-    if (format == VideoFormat::gif) av_dict_set(&muxing, "loop", "0", 0);  // for ever
-    if (format == VideoFormat::mp4 && !seekable) av_dict_set(&muxing, "movflags", "frag_keyframe+empty_moov", 0);
+    av_dict_parse_string(&muxing, p.recipe->muxerOptions, "=", ":", 0);
+    if (!seekable) av_dict_parse_string(&muxing, p.recipe->unseekableOptions, "=", ":", 0);
     error = avformat_write_header(p.format, &muxing);
     av_dict_free(&muxing);
     if (error < 0) p.fail("cannot start the video", error);

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "hosts/common/signals.h"
+#include "services/clock_state.h"
 #include "services/graphics.h"
 #include "services/process_end.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The sixteen colours as a canvas's ImageData holds them, for the browser
 // host's picture of the screen (web_host.cpp) and the page's enlarged picture
 // (web_picture.cpp).
+// Used within the page's host.
 #pragma once
 
 #include "hosts/common/palette_rows.h"

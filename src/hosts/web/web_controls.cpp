@@ -8,7 +8,7 @@
 
 #include "hosts/common/controls.h"
 #include "hosts/web/web_host.h"
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "hosts/common/palette_rows.h"
 #include "hosts/web/canvas_palette.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "services/screen.h"
 
@@ -44,7 +44,8 @@ int64_t pageMicros() { return static_cast<int64_t>(std::llround(emscripten_get_n
 WebHost* WebHost::current_ = nullptr;
 
 WebHost::WebHost(WebOptions options)
-    : options_(options),
+    : RealTimeHost({.slackMicros = kSlackMicros, .alarmAtEverySleep = true, .flatOut = options.flatOut}, kFrameMicros),
+      options_(options),
       pixels_(size_t(kScreenWidth) * kScreenHeight),
       keys_([this](Keystroke k) {
           // Keys count only while the game's screen is there to be seen.
@@ -68,17 +69,16 @@ void WebHost::modeChanged(int16_t mode) {
     if (!shown_) return;
     wholeWanted_ = true;
     // The game's time starts to count when its screen can be seen.
-    pacer_.startAt(virtualMicros(), pageMicros());
-    burst_.standStill(virtualMicros());
+    startShowing();
     present();
     // The title's letters form from the first picture on, in a loop that only draws.
     armFrameAlarm();
 }
 
-bool WebHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes_.pending(softwareScreen())); }
+bool WebHost::changedSinceShown() const { return shown_ && (wholeWanted_ || changes_.pending(softwareScreen())); }
 
 void WebHost::present() {
-    if (!pictureWaiting()) return;
+    if (!changedSinceShown()) return;
     SoftwareScreen& screen = softwareScreen();
     constexpr int kPitch = kScreenWidth * 4;
     if (wholeWanted_) {
@@ -100,102 +100,32 @@ void WebHost::present() {
     ++pictures_;
 }
 
-void WebHost::sleepUntil(int64_t wakeAt) {
+int64_t WebHost::sleepUntil(int64_t wakeAt) {
     present();
     const int64_t left = wakeAt - pageMicros();
-    pageWait(wakeAt == Typematic::kNoRepeat ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
+    pageWait(wakeAt == kNever ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
     lastYield_ = pageMicros();
-    pauseWhileHidden();
+    const int64_t paused = pauseWhileHidden();
     if (pageEndWanted()) throw ProcessEnd{0};
+    return paused;
 }
 
-void WebHost::repeatDue(int64_t now) {
+void WebHost::catchUp(int64_t now) {
     keys_.repeatDue(now);
     controls_.due(now);
 }
 
-void WebHost::yieldNow() { sleepUntil(0); }
+int64_t WebHost::keepAnswering(int64_t now) { return now - lastYield_ >= kFrameMicros ? sleepUntil(0) : 0; }
 
-void WebHost::pauseWhileHidden() {
-    if (!pageHidden()) return;
+int64_t WebHost::pauseWhileHidden() {
+    if (!pageHidden()) return 0;
     // Browsers slow the timers of a hidden tab down; a slowed game would be
     // worse than a paused one.
     const int64_t start = pageMicros();
     keys_.releaseAll();
     controls_.releaseAll();
     while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
-    const int64_t paused = pageMicros() - start;
-    pausedMicros_ += paused;
-    pacer_.standStill(paused);
-}
-
-void WebHost::stoodSince(int64_t start, int64_t pausedBefore) {
-    present();
-    pacer_.standStill(pageMicros() - start - (pausedMicros_ - pausedBefore));
-    burst_.standStill(virtualMicros());
-    armFrameAlarm();
-}
-
-void WebHost::awaitKeystroke(long) {
-    const int64_t start = pageMicros();
-    const int64_t pausedBefore = pausedMicros_;
-    for (;;) {
-        repeatDue(pageMicros());
-        if (waitingKeystrokes() > 0) break;
-        sleepUntil(nextRepeatAt());
-    }
-    // The picture the game waits with is on the page before it gets its key.
-    stoodSince(start, pausedBefore);
-}
-
-void WebHost::holdWait(long, int64_t realMicros) {
-    const int64_t start = pageMicros();
-    const int64_t pausedBefore = pausedMicros_;
-    for (;;) {
-        // A pause does not count as part of the wait.
-        const int64_t until = start + realMicros + (pausedMicros_ - pausedBefore);
-        const int64_t now = pageMicros();
-        repeatDue(now);
-        if (now >= until) break;
-        sleepUntil(std::min(until, nextRepeatAt()));
-    }
-    stoodSince(start, pausedBefore);
-}
-
-void WebHost::waitUntil(int64_t virtualTime) {
-    burst_.standStill(virtualMicros());
-    keepInStep(virtualTime);
-}
-
-void WebHost::keepInStep(int64_t virtualTime) {
-    int64_t now = pageMicros();
-    if (!options_.flatOut) {
-        const int64_t due = pacer_.dueAt(virtualTime, now);
-        for (;;) {
-            repeatDue(now);
-            if (!Pacer::worthSleeping(due, now, kSlackMicros)) break;
-            sleepUntil(std::min(due, nextRepeatAt()));
-            now = pageMicros();
-        }
-    }
-    // A game behind its time, or one running flat out, still gives the
-    // browser its thread every frame: a tab that never gets it freezes.
-    if (now - lastYield_ >= kFrameMicros) yieldNow();
-    armFrameAlarm();
-}
-
-// A loop that only draws passes no deadline of its own: the clock calls back
-// when drawing has carried the game a sleep's worth ahead of real time (it
-// sleeps then, and the picture is shown), and a frame of its own time on, to
-// look at the real time; but never before the burst may show.
-void WebHost::armFrameAlarm() {
-    const int64_t frameOn = virtualMicros() + kFrameMicros;
-    if (options_.flatOut || !pacer_.started()) {
-        setTimeAlarm(frameOn);
-        return;
-    }
-    const int64_t sleepDue = pacer_.virtualAt(pageMicros()) + kSlackMicros + 1;
-    setTimeAlarm(burst_.showsAt(std::min(sleepDue, frameOn)));
+    return pageMicros() - start;
 }
 
 // The page's key events. They come while the game sleeps in one of the

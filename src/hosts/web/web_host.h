@@ -3,6 +3,7 @@
 // browser back its thread until the deadline (Emscripten's Asyncify keeps
 // the game's blocking loops as they are). The page itself (web/) supplies
 // the canvas, the events and the timers.
+// Called by the rest of the page's host and the page's program.
 #pragma once
 
 #include <algorithm>
@@ -10,12 +11,11 @@
 #include <vector>
 
 #include "hosts/common/controls.h"
-#include "hosts/common/drawing_burst.h"
-#include "hosts/common/pacer.h"
+#include "hosts/common/real_time_host.h"
 #include "hosts/common/screen_changes.h"
 #include "hosts/web/web_key_map.h"
+#include "services/clock_state.h"
 #include "services/host.h"
-#include "services/virtual_clock.h"
 
 // The page's real time in microseconds (performance.now): what the host
 // paces by and what its touch and pad controls are timed by.
@@ -29,7 +29,7 @@ struct WebOptions {
     bool flatOut = false;
 };
 
-class WebHost : public Host {
+class WebHost : public RealTimeHost {
 public:
     // A display refresh, the longest the game keeps the browser's thread.
     static constexpr int64_t kFrameMicros = 16667;
@@ -41,13 +41,6 @@ public:
 
     bool displayAvailable() override { return true; }
     void modeChanged(int16_t mode) override;
-    // A read keeps real time in step too, so that loops which only draw and
-    // poll the keyboard run at the modelled speed and leave the processor idle.
-    void beforeRead(long) override { keepInStep(virtualMicros()); }
-    void awaitKeystroke(long read) override;
-    void holdWait(long read, int64_t realMicros) override;
-    void waitUntil(int64_t virtualMicros) override;
-    void timeReached(int64_t virtualMicros) override { keepInStep(virtualMicros); }
     HostReport report() const override { return {pictures_, "canvas", ""}; }
 
     // The page's key events, while the game sleeps.
@@ -58,25 +51,24 @@ public:
     PadFeed& pads() { return pads_; }
 
 private:
-    bool pictureWaiting() const;
-    void present();
+    // The page's side of the loop: its clock, its repeats, its sleeps. The
+    // picture goes out whenever the browser gets its thread.
+    int64_t now() override { return pageMicros(); }
+    void catchUp(int64_t now) override;
+    int64_t nextDueAt() override { return std::min(keys_.nextRepeatAt(), controls_.nextDueAt()); }
     // Gives the browser its thread until real time `wakeAt`, or until the
     // page has news (a key, the tab hidden or shown), the picture shown first.
-    void sleepUntil(int64_t wakeAt);
-    void yieldNow();
+    int64_t sleepUntil(int64_t wakeAt) override;
+    void stoodStill() override { present(); }
+    // A game behind its time, or one running flat out, still gives the
+    // browser its thread every frame: a tab that never gets it freezes.
+    int64_t keepAnswering(int64_t now) override;
+
+    bool changedSinceShown() const;
+    void present();
     // The tab is hidden or the player paused: the game stands still until
-    // it goes on.
-    void pauseWhileHidden();
-    // The game stood still since `start`, real time: not time it has to make
-    // up (the time it stood paused has been put aside already).
-    void stoodSince(int64_t start, int64_t pausedBefore);
-    // Real time in step with virtual time; the picture goes out when the
-    // browser gets its thread.
-    void keepInStep(int64_t virtualMicros);
-    void armFrameAlarm();
-    // The keyboard's and the other controls' repeats.
-    void repeatDue(int64_t now);
-    int64_t nextRepeatAt() const { return std::min(keys_.nextRepeatAt(), controls_.nextDueAt()); }
+    // it goes on; returns how long.
+    int64_t pauseWhileHidden();
 
     static WebHost* current_;
     WebOptions options_;
@@ -86,9 +78,6 @@ private:
     std::vector<uint32_t> pixels_;  // the canvas's RGBA pixels, row after row
     long pictures_ = 0;
     int64_t lastYield_ = 0;
-    int64_t pausedMicros_ = 0;          // all the time the tab was hidden
-    DrawingBurst burst_{kFrameMicros};  // in virtual time
-    Pacer pacer_;
     BrowserKeyboard keys_;
     ControlFeed controls_;
     PadFeed pads_{controls_};

@@ -3,6 +3,7 @@
 // by what they are, the digits 1..7 of the top row by position (digits on
 // every layout), every other key by the character the layout types. The
 // page's own keyboard repeat is the PC's typematic, not the browser's.
+// Used within the page's host, and by the tests.
 #pragma once
 
 #include <cstdint>

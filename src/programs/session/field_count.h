@@ -2,6 +2,7 @@
 // names every field of the game state. Each field is offered a braced
 // initialiser of its own ({x}), so an array counts once and no brace elision
 // lets one field take several.
+// Used within the session.
 #pragma once
 
 #include <cstddef>

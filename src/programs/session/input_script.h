@@ -29,6 +29,7 @@
 //
 // Read numbers start at 1, never go backwards and stay within what a run
 // can reach. END ends the script: only comments and blank lines may follow.
+// Called by the rest of the session, the page's program and the tests.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The keys as input scripts and recordings write them.
+// Used within the session, and by the tests.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,7 @@
 // A text file written a line at a time while the run goes on. Every line
 // goes out to the file as soon as it is complete, so a crash loses nothing
 // that was written before it, and the file always ends on a whole line.
+// Used within the session.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // How the program speaks to the person at the terminal: every message on
 // stderr starts with the program's name, and words of the user's input are
 // quoted the same way everywhere.
+// Called by the rest of the session and the desktop program.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Screenshots: the software screen as a 640 x 350 PNG, one pixel per screen
 // pixel, with the 16 EGA colours as its palette.
+// Called by the rest of the session and the desktop program.
 #pragma once
 
 #include <string>

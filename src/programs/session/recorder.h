@@ -1,6 +1,7 @@
 // --record: every keystroke that enters the keyboard buffer, written as an
 // input script with absolute read numbers, and an END line at the end, so
 // that --keys replays the run exactly.
+// Called by the rest of the session and the libretro core.
 #pragma once
 
 #include <cstdint>

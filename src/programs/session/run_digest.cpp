@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "programs/session/trace.h"
-#include "services/keyboard_buffer.h"
+#include "services/clock_state.h"
+#include "services/keyboard_state.h"
 #include "services/random_state.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 #include "state/game_state.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // A run summed up in a few numbers, so that two hosts that played the same
 // keys can be compared: the page against the headless host, for one.
+// Called by the rest of the session, the page's program, the libretro core and
+// the tests.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "hosts/common/steady_clock.h"
-#include "services/virtual_clock.h"
+#include "services/clock_state.h"
 #include "system/process.h"
 
 namespace {

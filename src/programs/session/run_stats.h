@@ -1,6 +1,7 @@
 // The figures --stats prints at the end of a run: how long the ticks really
 // took, how many pictures the window showed, and what the run cost the
 // processor, all threads counted.
+// Used within the session.
 #pragma once
 
 #include <cstdint>

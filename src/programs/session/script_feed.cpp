@@ -1,6 +1,6 @@
 #include "programs/session/script_feed.h"
 
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 
 bool ScriptFeed::feedUpTo(long read) {
     for (; next_ < lines_.size() && lines_[next_].read <= read; ++next_) {

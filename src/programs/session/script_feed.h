@@ -1,4 +1,5 @@
 // Feeds an input script into the keyboard buffer as the reads go by.
+// Used within the session, and by the tests.
 #pragma once
 
 #include <cstddef>

@@ -7,11 +7,11 @@
 #include "hosts/common/steady_clock.h"
 #include "programs/session/messages.h"
 #include "programs/session/png_writer.h"
+#include "services/clock_state.h"
 #include "services/graphics.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "services/screen.h"
-#include "services/virtual_clock.h"
 #include "state/game_state.h"
 #include "system/signals.h"
 

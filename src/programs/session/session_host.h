@@ -1,6 +1,7 @@
 // What the process adds to a run, as a host in front of the real one: it
 // feeds the input script, takes the screenshots, writes the trace and the
 // recording, and passes everything else on to the real host.
+// Called by the rest of the session and the desktop program.
 #pragma once
 
 #include <cstdint>

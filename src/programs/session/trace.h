@@ -1,6 +1,7 @@
 // The state trace: one JSON object per line, written at the end of every
 // tick, with the game and tick numbers, the keyboard read in progress and
 // every field of the game state under its own name.
+// Used within the session, and by the tests.
 #pragma once
 
 #include <string>

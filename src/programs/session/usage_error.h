@@ -1,6 +1,8 @@
 // A run refused before anything ran: a bad command line or input script
 // (status 2), or an output that cannot be written (status 1). main warns
 // with the message and exits with the status.
+// Called by the rest of the session, the desktop program, the page's program,
+// the libretro core and the tests.
 #pragma once
 
 #include <stdexcept>

@@ -12,8 +12,8 @@
 
 #include "hosts/web/web_host.h"
 #include "programs/session/input_script.h"
-#include "programs/session/run.h"
 #include "programs/session/run_digest.h"
+#include "programs/session/run_game.h"
 #include "programs/session/usage_error.h"
 #include "system/output_file.h"
 

@@ -3,6 +3,8 @@
 // the page's touch buttons, a libretro core) read it to know what a button
 // means at this moment. It changes nothing in the game, and nothing of it
 // is recorded: the controls still only put keystrokes into the buffer.
+// Called by the rest of the services, the game loop, the screens, the hosts'
+// shared parts, the page's host, the libretro core and the tests.
 #pragma once
 
 #include <cstdint>

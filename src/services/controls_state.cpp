@@ -1,4 +1,4 @@
-#include "services/controls_context.h"
+#include "services/controls_state.h"
 
 namespace {
 ControlsContext current;

@@ -1,16 +1,11 @@
-#include "programs/session/run.h"
+#include "programs/desktop/run.h"
 
 #include <cstdio>
-#include <exception>
-#include <new>
 
 #include "hosts/common/scaler.h"
 #include "hosts/video/video_format.h"
+#include "programs/desktop/video_run.h"
 #include "programs/session/usage_error.h"
-#include "programs/session/video_run.h"
-#include "services/platform.h"
-#include "services/process_end.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -48,10 +43,10 @@ void refuseOversizedVideo(VideoFormat format, const WindowOptions& window) {
     do {
         smaller.scale = --fits;
     } while (fits > 1 && !frameFits(format, videoFrameSize(smaller).first, videoFrameSize(smaller).second));
-    const FrameLimit limit = frameLimitFor(format);
     throw UsageError("--video: pictures of " + std::to_string(width) + " x " + std::to_string(height) + " (--scale " +
-                     std::to_string(window.scale) + ") are larger than " + limit.codec + " takes; --scale " +
-                     std::to_string(fits) + " is the largest that fits");
+                     std::to_string(window.scale) + ") are larger than " +
+                     std::string(videoFormatRow(format).codecName) + " takes; --scale " + std::to_string(fits) +
+                     " is the largest that fits");
 }
 
 }  // namespace
@@ -78,7 +73,8 @@ RunPlan prepareRun(const Options& options) {
     refuseCollisions(options);
     if (options.videoPath) {
         const std::optional<VideoFormat> format = videoFormatFor(*options.videoPath);
-        if (!format) throw fileError(*options.videoPath, "--video makes .webm, .mp4 or .gif files, as the name ends");
+        if (!format)
+            throw fileError(*options.videoPath, "--video makes " + videoEndings() + " files, as the name ends");
         refuseOversizedVideo(*format, options.window);
         plan.video = VideoTarget{*format, checkedOutput(*options.videoPath)};
     }
@@ -88,26 +84,4 @@ RunPlan prepareRun(const Options& options) {
         plan.screenshots.push_back({r.beforeRead, checkedOutput(r.path)});
     if (options.stats) plan.stats.emplace();
     return plan;
-}
-
-int runGame(Host& real, RunPlan& plan) {
-    SessionHost session(real, plan);
-    startPlatform(session);
-    session.begin();
-    int status = 0;
-    try {
-        mainRoutine();
-    } catch (const ProcessEnd& end) {
-        status = end.status;
-    } catch (const std::bad_alloc&) {
-        warn("out of memory");
-        status = 1;
-    } catch (const std::exception& e) {
-        warn(e.what());
-        status = 1;
-    } catch (...) {
-        warn("the run ended on an error it cannot name");
-        status = 1;
-    }
-    return session.finish(status);
 }

@@ -1,5 +1,6 @@
 // The process's options. None of them changes the game: they choose the
 // host and what is fed to it and taken from it.
+// Used within the desktop program, and by the tests.
 #pragma once
 
 #include <optional>
@@ -42,6 +43,8 @@ struct CommandLineOption {
     std::string_view needs;      // what the refusal of a missing argument says it needs
     void (*set)(CommandLine& into, std::string value);
     std::string_view help;  // lines of at most 52 characters, parted by '\n'
+    // Lines that another table makes (the video formats'), each after a '\n'.
+    std::string (*moreHelp)() = nullptr;
 };
 
 std::span<const CommandLineOption> commandLineOptions();

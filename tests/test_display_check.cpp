@@ -5,7 +5,7 @@
 #include "screens/program_exit.h"
 #include "services/graphics.h"
 #include "services/process_end.h"
-#include "shell/video.h"
+#include "shell/display_check.h"
 #include "support/game_fixture.h"
 #include "support/run_end.h"
 

@@ -1,5 +1,8 @@
 // The hosts' side of the keyboard: they put keystrokes into the BIOS buffer
 // and learn which read the game is at.
+// Called by the rest of the services, the hosts' shared parts, the window
+// host, the page's host, the libretro core's host, the desktop program, the
+// libretro core, the session, the benchmarks and the tests.
 #pragma once
 
 #include <cstdint>

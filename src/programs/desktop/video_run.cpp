@@ -1,4 +1,4 @@
-#include "programs/session/video_run.h"
+#include "programs/desktop/video_run.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,9 +9,9 @@
 
 #include "hosts/video/video_encoder.h"
 #include "hosts/video/video_host.h"
+#include "programs/desktop/run.h"
 #include "programs/session/messages.h"
-#include "programs/session/run.h"
-#include "services/keyboard_buffer.h"
+#include "services/keyboard_state.h"
 #include "services/process_end.h"
 #include "system/output_file.h"
 #include "system/process.h"
@@ -33,8 +33,8 @@ VideoLook lookFor(const WindowOptions& window, VideoFormat format) {
     look.proportion = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
     std::tie(look.width, look.height) = videoFrameSize(window);
     look.mode = window.integerScaling ? ScaleMode::integer : ScaleMode::smooth;
-    look.indexed = format == VideoFormat::gif;
-    look.framePeriodMicros = framePeriodFor(format);
+    look.indexed = videoFormatRow(format).indexed;
+    look.framePeriodMicros = videoFormatRow(format).framePeriodMicros;
     return look;
 }
 

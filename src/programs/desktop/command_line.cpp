@@ -1,10 +1,11 @@
-#include "programs/session/command_line.h"
+#include "programs/desktop/command_line.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <utility>
 
+#include "hosts/video/video_format.h"
 #include "programs/session/messages.h"
 #include "programs/session/usage_error.h"
 
@@ -116,6 +117,19 @@ void setOnce(std::optional<std::string>& slot, std::string_view option, std::str
 
 constexpr std::string_view kFile = " needs a file name";
 
+// A line of --video's help for each of the formats, which read on as one
+// sentence where the manual page fills them.
+std::string videoFormatLines() {
+    std::string out;
+    for (size_t i = 0; i < std::size(kVideoFormats); ++i) {
+        const VideoFormatRow& row = kVideoFormats[i];
+        out.append("\n  ").append(row.ending).append(" (").append(row.help).append(")");
+        if (i + 2 < std::size(kVideoFormats)) out.append(",");
+        if (i + 2 == std::size(kVideoFormats)) out.append(" or");
+    }
+    return out;
+}
+
 constexpr CommandLineOption kOptions[] = {
     {"--keys", "", "FILE", kFile,
      [](CommandLine& c, std::string v) { setOnce(c.options.keysPath, "--keys", std::move(v)); },
@@ -140,9 +154,10 @@ constexpr CommandLineOption kOptions[] = {
      [](CommandLine& c, std::string v) { setOnce(c.options.videoPath, "--video", std::move(v)); },
      "with --keys, no window: render the recording to a\n"
      "video of the pictures the window would show, at\n"
-     "the game's own time; FILE ends in .webm (VP9),\n"
-     ".mp4 (H.264) or .gif; --scale (1 unless given),\n"
-     "--square-pixels and --integer-scaling apply"},
+     "the game's own time; --scale (1 unless given),\n"
+     "--square-pixels and --integer-scaling apply;\n"
+     "FILE's ending chooses the format:",
+     videoFormatLines},
     {"--fullscreen", "", "", "", [](CommandLine& c, std::string) { c.options.window.fullscreen = true; },
      "start in fullscreen"},
     {"--scale", "", "N", " needs a whole number",
@@ -194,7 +209,7 @@ std::string optionLines() {
         term.append(o.name);
         if (!o.argument.empty()) term.append(" ").append(o.argument);
         term.resize(std::max(term.size() + 2, kHelpColumn), ' ');
-        const std::string_view help = o.help;
+        const std::string help = std::string(o.help) + (o.moreHelp ? o.moreHelp() : "");
         for (size_t start = 0;;) {
             const size_t end = help.find('\n', start);
             if (start == 0)
@@ -202,7 +217,7 @@ std::string optionLines() {
             else
                 out.append(kHelpColumn, ' ');
             out.append(help.substr(start, end - start)).append("\n");
-            if (end == std::string_view::npos) break;
+            if (end == std::string::npos) break;
             start = end + 1;
         }
     }

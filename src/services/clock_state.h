@@ -1,5 +1,8 @@
 // Game time is virtual: pauses and the modelled cost of drawing advance it; a
 // host that shows the game keeps real time in step by sleeping to it.
+// Called by the rest of the services, the hosts' shared parts, the window
+// host, the page's host, the video host, the libretro core's host, the
+// libretro core, the session and the tests.
 #pragma once
 
 #include <cstdint>

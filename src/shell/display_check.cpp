@@ -1,4 +1,4 @@
-#include "shell/video.h"
+#include "shell/display_check.h"
 
 #include "services/console.h"
 #include "services/graphics.h"

@@ -1,12 +1,13 @@
-// A run of the game as the command line asks for it.
+// A run of the game as the command line asks for it. Called by the desktop
+// program's main and by the tests that run the program's runs in-process.
 #pragma once
 
 #include <utility>
 
 #include "hosts/common/window_options.h"
-#include "programs/session/command_line.h"
+#include "programs/desktop/command_line.h"
+#include "programs/session/run_game.h"
 #include "programs/session/session_host.h"
-#include "services/host.h"
 
 // Loads the script and checks every output, and makes nothing. Throws
 // UsageError, before anything has run: status 2 for a bad script or two
@@ -15,7 +16,3 @@ RunPlan prepareRun(const Options& options);
 
 // The size of a video's pictures: the window's at its --scale (1 without).
 std::pair<int, int> videoFrameSize(const WindowOptions& window);
-
-// Runs the game on the real host until the run ends, however it ends, and
-// finishes the outputs. Returns the exit status; throws only std::bad_alloc.
-int runGame(Host& real, RunPlan& plan);
