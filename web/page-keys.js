@@ -1,5 +1,6 @@
 // The window's own keys in the page, which never reach the game: Pause
-// stands the game still until the next key, which goes no further; in a
+// (or the touch controls' Pause button) stands the game still until the
+// next key, which goes no further; in a
 // replay Space pauses it too and ESC ends it; F12 saves the screen; Tab
 // leaves the canvas for the page's controls, and from the last of them comes
 // back. While the game stands still the page marks it PAUSED over the
@@ -12,10 +13,13 @@
   const mark = document.getElementById('paused');
   const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock']);
   let paused = false;
+  const watchers = [];
 
   const setPaused = (p) => {
+    if (p === paused) return;
     paused = p;
     if (mark) mark.hidden = !p;
+    for (const watcher of watchers) watcher(p);
   };
 
   // The page's controls in the order Tab visits them.
@@ -72,5 +76,7 @@
     },
     // The game ended: nothing stands paused any more.
     ended() { setPaused(false); },
+    // `watcher(paused)` is told of every pause and its end.
+    watch(watcher) { watchers.push(watcher); },
   };
 })();

@@ -1,10 +1,11 @@
 // The page around the game: the canvas, the keyboard, the timers the game
-// sleeps on, full screen, the pause of a hidden tab, and the recording to
-// replay (?keys=URL of this site, or a file picked here: replay-file.js).
-// The game itself is kelvora.js and kelvora.wasm; its host calls
-// Module.page. The picture, the page's own keys, the screenshot and the
-// recordings are KelvoraPage's (picture.js, page-keys.js, capture.js,
-// recordings.js).
+// sleeps on, the pause of a hidden tab, and the recording to replay
+// (?keys=URL of this site, or a file picked here: replay-file.js). The game
+// itself is kelvora.js and kelvora.wasm, by the names the page's preload
+// links give them; its host calls Module.page. The picture, the page's own
+// keys, the screenshot, the recordings, full screen and what the page says
+// of the game are KelvoraPage's (picture.js, page-keys.js, capture.js,
+// recordings.js, full-screen.js, said.js).
 'use strict';
 
 (() => {
@@ -46,10 +47,14 @@
     show(shown) {
       canvas.hidden = !shown;
       if (shown) canvas.focus();
+      kelvora.said.follow();
+      kelvora.fullScreen.hold();
     },
     present: kelvora.picture.present,
     hidden() { return document.hidden || kelvora.keys.paused; },
     wait(ms) {
+      // What the game asks now, looked at once the game has slept.
+      queueMicrotask(kelvora.said.follow);
       return new Promise((resolve) => {
         if (ms === 0) {
           turnsWaiting.push(resolve);
@@ -89,6 +94,8 @@
   function showEnd(result, text) {
     running = false;
     page.result = result;
+    kelvora.said.ended(text);
+    kelvora.fullScreen.hold();
     canvas.hidden = true;
     document.getElementById('end-text').textContent = text;
     const again = document.getElementById('again');
@@ -116,16 +123,10 @@
     }
   };
 
-  const fullScreen = () => {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen().catch(() => {});
-    canvas.focus();
-  };
-
   window.addEventListener('keydown', (e) => {
     if (e.key === 'F11') {
       e.preventDefault();
-      fullScreen();
+      kelvora.fullScreen.toggle();
       return;
     }
     if (kelvora.keys.take(e, { playing: running && !canvas.hidden, replaying: page.replaying })) {
@@ -144,11 +145,20 @@
   const released = () => {
     if (running && Module.calledRun) Module._kelvora_keys_released();
   };
+  let tabbing = false;
+  window.addEventListener('keydown', (e) => {
+    tabbing = e.key === 'Tab';
+  }, { capture: true });
+  canvas.addEventListener('focus', () => canvas.classList.toggle('keyed', tabbing));
+  canvas.addEventListener('blur', () => canvas.classList.remove('keyed'));
   window.addEventListener('blur', released);
   canvas.addEventListener('blur', released);
   document.addEventListener('visibilitychange', wake);
+  // The touch controls' Pause and a pad's Start pause the game from outside
+  // its sleep: it is woken to stand still at once.
+  kelvora.keys.watch(wake);
   stage.addEventListener('click', () => canvas.focus());
-  document.getElementById('fullscreen').addEventListener('click', fullScreen);
+  document.getElementById('fullscreen').addEventListener('click', kelvora.fullScreen.toggle);
   // The game cannot be started over inside a page: the page starts again
   // with the recording.
   const replay = (file) => KelvoraReplayFile.keep(file).then((kept) => {
@@ -171,6 +181,8 @@
       lastWord = t.replace(/^kelvora: /, '');
     },
     onAbort: (what) => failed(String(what ?? 'its module was aborted')),
+    // The game's WebAssembly by the name the page gives it.
+    locateFile: (file) => (file === 'kelvora.wasm' ? document.getElementById('game-wasm').href : file),
   };
   // A browser loads no WebAssembly from a file on disk.
   if (location.protocol === 'file:') {
@@ -183,7 +195,7 @@
   }
   running = true;
   const game = document.createElement('script');
-  game.src = 'kelvora.js';
+  game.src = document.getElementById('game-script').href;
   game.onerror = () => failed('kelvora.js could not be loaded');
   document.body.appendChild(game);
 })();

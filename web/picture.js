@@ -57,13 +57,45 @@
     if (drawn) put(Module._kelvora_picture_draw(0, 0, 0, 0));
   };
 
-  // The canvas takes the device pixels its box covers: exactly as the
-  // browser snaps them where it says, else as the ratio gives them (an
-  // emulated ratio leaves the device box at the real screen's).
+  // The canvas takes the device pixels its box covers: as the ratio gives
+  // them where the box is on whole device pixels (placed so), else exactly
+  // as the browser snaps them where it says (an emulated ratio leaves the
+  // device box at the real screen's).
   const devicePixels = (exact, css) => {
     const estimate = Math.round(css * devicePixelRatio);
+    if (Math.abs(css * devicePixelRatio - estimate) < 0.01) return estimate;
     return exact !== undefined && Math.abs(exact - estimate) <= 1 ? exact : estimate;
   };
+  // The canvas on whole device pixels and whole CSS pixels at once (a
+  // browser may snap a box to either): at 2.625 device pixels to the CSS
+  // pixel the canvas's edges are on every 8th CSS pixel (21 device pixels),
+  // at 2.75 on every 4th, at a whole ratio on each. Where the stage's box
+  // begins or ends between two of them (a grid's fraction), the canvas
+  // begins at the next and ends at the last, so that the browser shows its
+  // pixels unresampled.
+  const stage = canvas.parentElement;
+  const step = (ratio) => {
+    for (let css = 1; css <= 16; ++css) if (Math.abs(css * ratio - Math.round(css * ratio)) < 1e-6) return css;
+    return 1;
+  };
+  const place = () => {
+    const r = stage.getBoundingClientRect();
+    const unit = step(devicePixelRatio);
+    const near = 0.01;  // layout's own rounding, not a pixel's part
+    const left = Math.ceil(r.left / unit - near) * unit, top = Math.ceil(r.top / unit - near) * unit;
+    const right = Math.floor(r.right / unit + near) * unit, bottom = Math.floor(r.bottom / unit + near) * unit;
+    const at = (n) => `${n}px`;
+    Object.assign(canvas.style, {
+      inset: 'auto', left: at(left - r.left), top: at(top - r.top),
+      width: at(Math.max(0, right - left)), height: at(Math.max(0, bottom - top)),
+    });
+  };
+  const placing = new ResizeObserver(place);
+  placing.observe(stage);
+  placing.observe(document.body);
+  addEventListener('resize', place);
+  document.addEventListener('fullscreenchange', place);
+
   new ResizeObserver(([entry]) => {
     const box = entry.devicePixelContentBoxSize?.[0];
     const width = devicePixels(box?.inlineSize, entry.contentRect.width);
@@ -90,6 +122,7 @@
   }
 
   kelvora.picture = {
+    place,
     screen,
     choices,
     // Where the picture is on the canvas, in device pixels, and its enlargement.

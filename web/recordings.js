@@ -2,7 +2,11 @@
 // the window records one (kelvora_recording in the module gives it, ended
 // where the game stands while it runs). The button downloads it as .keys;
 // the page keeps the last few in localStorage, each as it stood when the run
-// ended or the page was left, and replays one picked from the list.
+// ended or the page was left, and replays one picked from the list (by a
+// click, or Enter: the list's arrow keys only move along it). Each run is
+// kept under a name of its own, its start time and a random part, so that
+// two tabs started in the same second keep two games; the list says when
+// each started, in words.
 'use strict';
 
 (() => {
@@ -15,7 +19,10 @@
   const list = document.getElementById('kept');
   const note = document.getElementById('note');
   const started = new Date();
-  const name = () => `kelvora-${kelvora.capture.stamp(started)}.keys`;
+  const id = (crypto.randomUUID?.() ?? `${Math.random()}`.slice(2)).replace(/-/g, '').slice(0, 8);
+  const fileName = `kelvora-${kelvora.capture.stamp(started)}-${id}.keys`;
+  const name = () => fileName;
+  const inWords = (when) => when.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'medium' });
   let recording = false;  // this run is a game played here, not a replay
 
   const say = (text) => {
@@ -36,7 +43,14 @@
     if (!list) return;
     const entries = stored();
     list.replaceChildren(new Option(entries.length ? 'Replay a kept game' : 'No kept games', ''),
-      ...entries.map((e, i) => new Option(e.name, String(i))));
+      ...entries.map((e, i) => {
+        const when = new Date(e.started);
+        const tag = /-([0-9a-f]{8})\.keys$/.exec(e.name)?.[1];
+        const words = Number.isNaN(when.getTime()) ? e.name : `The game of ${inWords(when)}${tag ? ` (${tag})` : ''}`;
+        const option = new Option(words, String(i));
+        option.title = e.name;
+        return option;
+      }));
     list.disabled = entries.length === 0;
   };
 
@@ -64,7 +78,8 @@
         'download it instead.');
       return false;
     }
-    const entries = [{ name: name(), text }, ...stored().filter((e) => e.name !== name())].slice(0, kept);
+    const entries = [{ name: name(), started: started.toISOString(), text },
+      ...stored().filter((e) => e.name !== name())].slice(0, kept);
     while (entries.length > 0) {
       try {
         localStorage.setItem(storeKey, JSON.stringify(entries));
@@ -96,9 +111,25 @@
     kelvora.capture.download(new Blob([text], { type: 'text/plain' }), name());
     keep();
   });
-  list?.addEventListener('change', () => {
+  // A pick by the mouse or a finger comes as a change alone; the keyboard's
+  // changes come after its keys, and only Enter replays.
+  let keyed = false;
+  const replayPicked = () => {
     const entry = stored()[Number(list.value)];
     if (list.value !== '' && entry) kelvora.replay(entry.name, entry.text);
+  };
+  list?.addEventListener('keydown', (e) => {
+    keyed = e.key !== 'Enter';
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      replayPicked();
+    }
+  });
+  list?.addEventListener('keyup', () => {
+    keyed = false;
+  });
+  list?.addEventListener('change', () => {
+    if (!keyed) replayPicked();
   });
   // Leaving the page mid-game loses nothing: the game so far is kept.
   window.addEventListener('pagehide', () => {

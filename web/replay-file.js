@@ -60,11 +60,29 @@ const KelvoraReplayFile = (() => {
     return bytes;
   }
 
+  // A recording of this site only, judged where the address leads in the
+  // end: a redirect to another site is refused as that site's file.
   async function fromSite(keys) {
-    const url = new URL(keys, location.href);
+    let url, name;
+    try {
+      url = new URL(keys, location.href);
+      name = decodeURIComponent(url.pathname.split('/').pop()) || keys;
+    } catch {
+      return { name: keys, problem: 'not found: that is not a well-formed address' };
+    }
     if (url.origin !== location.origin) return { name: keys, problem: 'not a file of this site' };
-    const response = await fetch(url);
-    const name = decodeURIComponent(url.pathname.split('/').pop()) || keys;
+    let response;
+    try {
+      // A same-origin request fails at a redirect that leaves the site.
+      response = await fetch(url, { mode: 'same-origin' });
+    } catch (e) {
+      return { name, problem: `not a file of this site, or the network failed (${e.message})` };
+    }
+    if (new URL(response.url || url.href).origin !== location.origin) {
+      response.body?.cancel().catch(() => {});
+      return { name, problem: 'not a file of this site' };
+    }
+    if (response.status === 404) return { name, problem: 'not found on this site' };
     if (!response.ok) return { name, problem: `${response.status} ${response.statusText}` };
     return { name, bytes: await bytesOf(response, largest + 1) };
   }
@@ -84,8 +102,9 @@ const KelvoraReplayFile = (() => {
       largest = limit;
       try {
         if (params.has('picked')) return await kept();
+        // ?keys= with no file named asks for no replay.
         const keys = params.get('keys');
-        return keys === null ? null : await fromSite(keys);
+        return keys === null || keys.trim() === '' ? null : await fromSite(keys);
       } catch (e) {
         return { name: params.get('keys') ?? 'the picked recording', problem: problemOf(e) };
       }

@@ -7,7 +7,9 @@ import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { launchBrowser, openPage, pageDir, servePage, waitForScreen, waitForState } from '../../tests/web/support.mjs';
+import {
+  launchBrowser, openPage, pageDir, pressUntil, servePage, waitForScreen, waitForState,
+} from '../../tests/web/support.mjs';
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 let total = 0;
@@ -37,7 +39,8 @@ async function cpuShare(what, seconds) {
   const after = await cpuSeconds();
   const wall = (performance.now() - start) / 1000;
   const share = (type) => `${((100 * ((after[type] ?? 0) - (before[type] ?? 0))) / wall).toFixed(2)}%`;
-  console.log(`${what}: renderer ${share('renderer')} of a core, GPU process ${share('GPU')}`);
+  const both = ((100 * ['renderer', 'GPU'].reduce((sum, type) => sum + (after[type] ?? 0) - (before[type] ?? 0), 0)) / wall).toFixed(2);
+  console.log(`${what}: renderer ${share('renderer')} of a core, GPU process ${share('GPU')}, together ${both}%`);
 }
 
 const firstFrames = [];
@@ -66,6 +69,21 @@ await cpuShare('while the player walks', 3);
 await page.keyboard.press('Escape');
 await waitForScreen(page, (pixel) => pixel(240, 140) === 4);
 await cpuShare('while the lose prompt waits', 10);
+
+// On a phone's screen at ratio 3 (390 x 844, its touch controls): the title
+// as it waits, and play, each the renderer and its GPU process together.
+const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+  isMobile: true });
+const onPhone = await openPage(phone, server.url);
+await onPhone.waitForFunction(() => document.body.dataset.screen === 'title');
+await cpuShare('on a phone at ratio 3, the title', 20);
+const tap = async () => {
+  const box = await onPhone.locator('#screen').boundingBox();
+  await onPhone.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+};
+await pressUntil(onPhone, tap, (s) => s.game === 1 && s.tick >= 1);
+await cpuShare('on a phone at ratio 3, play (the player stands)', 20);
+await phone.close();
 
 await browser.close();
 server.close();

@@ -94,7 +94,7 @@ void winSequence() {
         delayMs(50);
     }
     drawGameEndBox(Colour::blue, "YOU WIN!!!");
-    tellControls({Asked::answer});
+    tellControls({Asked::answer, 0, Screen::won});
     // No pause: the figure flickers through the poses and colours as fast as
     // they can be drawn.
     for (;;) {
@@ -110,7 +110,7 @@ void winSequence() {
 void losePrompt() {
     if (game.gameActive == 0) return;
     drawGameEndBox(Colour::red, "YOU LOSE!!");
-    tellControls({Asked::answer});
+    tellControls({Asked::answer, 0, Screen::lost});
     for (;;) {
         readKeyWait();
         if (game.keyChar == 'y') break;
@@ -135,7 +135,7 @@ void creditsPanel(int16_t baseRow) {
 }
 
 void farewellScreen() {
-    tellControls({Asked::anyKey});
+    tellControls({Asked::anyKey, 0, Screen::farewell});
     struct Line {
         int16_t row, column, colour;
         std::string_view text;

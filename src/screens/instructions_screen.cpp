@@ -34,7 +34,7 @@ void playerAt(int16_t x, int16_t y, Pose pose) {
 }  // namespace
 
 void instructionsScreen() {
-    tellControls({Asked::anyKey});
+    tellControls({Asked::anyKey, 0, Screen::instructions});
     setColour(Colour::lightCyan);
     for (int16_t i = 0; i < kInstructionLineCount; ++i)
         writeAt(static_cast<int16_t>(kFirstRow + kRowsApart * i), kColumn, kInstructionLines[i]);

@@ -132,7 +132,7 @@ const TitleCells titleCells = kCells;
 const std::array<TitleStroke, 13> kTitleStrokes = makeStrokes();
 
 void titleScreen() {
-    tellControls({Asked::anyKey});
+    tellControls({Asked::anyKey, 0, Screen::title});
     setScreenWorld();
 
     setColour(Colour::lightCyan);

@@ -16,9 +16,14 @@ enum class Asked : uint8_t {
     answer,  // the end of a game asks "y", "n" (or "!")
 };
 
+// The screen that shows, for a host that says it in words (the page's
+// words for a screen reader).
+enum class Screen : uint8_t { none, title, instructions, building, won, lost, farewell };
+
 struct ControlsContext {
     Asked asked = Asked::anyKey;
     int8_t carFloor = 0;  // riding: the floor number (1 bottom .. 7 top) the car is at
+    Screen screen = Screen::none;
 };
 
 void tellControls(ControlsContext context);

@@ -21,7 +21,8 @@ int tickNumber = 0;
 // shows the floor buttons then: the controls learn it every tick.
 void tellControlsOfPlay() {
     const bool riding = game.playerInLeftCar == 1 || game.playerInRightCar == 1;
-    tellControls({riding ? Asked::riding : Asked::play, static_cast<int8_t>(riding ? 7 - game.playerFloor : 0)});
+    tellControls({riding ? Asked::riding : Asked::play, static_cast<int8_t>(riding ? 7 - game.playerFloor : 0),
+                  Screen::building});
 }
 
 }  // namespace

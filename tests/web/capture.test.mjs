@@ -68,7 +68,7 @@ describe('what a player keeps from the page', () => {
       await page.waitForFunction(() => Module.page.idle);
       const standing = await pageDigest(page);
       const sofar = await downloaded(page, () => page.click('#save-recording'));
-      assert.match(sofar.name, /^kelvora-\d{8}-\d{6}\.keys$/);
+      assert.match(sofar.name, /^kelvora-\d{8}-\d{6}-[0-9a-f]{8}\.keys$/);
       assert.deepEqual(onTheHeadlessHost(sofar.file), { status: 0, digest: standing });
 
       // Played on to the farewell: the whole game.
@@ -90,13 +90,67 @@ describe('what a player keeps from the page', () => {
 
       // Kept: after a reload the list offers it, and it replays to the same end.
       await page.reload();
-      const kept = await page.locator('#kept option').allTextContents();
-      assert.ok(kept.includes(whole.name), `the list holds ${whole.name}: ${kept}`);
-      await page.selectOption('#kept', { label: whole.name });
+      // Named in the list by when it started, in words.
+      const kept = await page.locator('#kept option').evaluateAll((options) => options.map((o) => [o.title, o.text]));
+      const entry = kept.find(([name]) => name === whole.name);
+      assert.ok(entry, `the list holds ${whole.name}: ${kept}`);
+      assert.match(entry[1], /^The game of .*\d+:\d\d:\d\d/);
+      await page.selectOption('#kept', { label: entry[1] });
       await page.waitForURL(/\?picked/);
       const replay = await waitForEnd(page);
       assert.deepEqual(replay.result, { status: 0, replayed: true, problem: '' });
       assert.deepEqual(replay.digest, end.digest);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+
+  test('two tabs started in the same second keep two games; the list replays one on Enter, not on an arrow key',
+    async () => {
+      // Both tabs' clocks stand at the same second.
+      const context = await suite.browser.newContext();
+      await context.addInitScript(() => {
+        const fixed = new Date(2026, 11, 31, 12, 0, 0).getTime();
+        const RealDate = Date;
+        window.Date = class extends RealDate {
+          constructor(...when) {
+            super(...(when.length ? when : [fixed]));
+          }
+          static now() { return fixed; }
+        };
+      });
+      const tabs = await Promise.all([openPage(context, suite.server.url), openPage(context, suite.server.url)]);
+      for (const tab of tabs) {
+        await reachBuilding(tab);
+        await tab.keyboard.press('ArrowLeft');
+        await waitForState(tab, (s) => s.tick >= 5);
+      }
+      // Left: each tab keeps its game.
+      for (const tab of tabs) await tab.reload();
+      const page = tabs[1];
+      const kept = await page.locator('#kept option').evaluateAll((options) => options.slice(1).map((o) => [o.title, o.text]));
+      assert.equal(kept.length, 2, `two games kept: ${JSON.stringify(kept)}`);
+      assert.notEqual(kept[0][0], kept[1][0], 'under names of their own');
+      for (const [name, words] of kept) {
+        assert.match(name, /^kelvora-20261231-120000-[0-9a-f]{8}\.keys$/);
+        assert.match(words, /^The game of .*12:00:00.*\([0-9a-f]{8}\)$/, 'the start time in words');
+      }
+
+      // The arrow keys move along the list and replay nothing; Enter replays.
+      await page.focus('#kept');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await page.locator('#kept').inputValue(), '1', 'the second entry is chosen');
+      await page.evaluate(() => new Promise((resolve) => {
+        let frames = 0;
+        const frame = () => (++frames === 20 ? resolve() : requestAnimationFrame(frame));
+        requestAnimationFrame(frame);
+      }));
+      assert.equal(new URL(page.url()).search, '', 'no replay on an arrow key');
+      assert.equal(await page.evaluate(() => Module.page.result), null, 'the game goes on');
+      await page.keyboard.press('Enter');
+      await page.waitForURL(/\?picked/);
+      const replay = await waitForEnd(page);
+      assert.equal(replay.result.replayed, true);
       assert.deepEqual(page.errors, []);
       await context.close();
     });

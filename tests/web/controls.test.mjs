@@ -18,12 +18,12 @@ const docs = process.env.KELVORA_UPDATE_DOCS === '1'
 const riding = (s) => s.playerInLeftCar === 1 || s.playerInRightCar === 1;
 // The game is lost (the guard caught the player: the prompt asks) or over.
 const over = async (page, s) => s.gameActive !== 1 || await page.evaluate(() => (Module._kelvora_controls() & 15) === 3);
-const boxBand = (page) => page.evaluate(() => {
-  // The box at the end of a game: grey edges round a band, red when lost.
+// The box's band once it shows (within a few seconds of the game asking).
+const shownBand = (page) => page.waitForFunction(() => {
   const c = KelvoraPage.picture.screen.getContext('2d');
   const at = (x, y) => Array.from(c.getImageData(x, y, 1, 1).data.slice(0, 3)).join(',');
-  return at(233, 175) === '170,170,170' && at(249, 175) === '170,170,170' ? at(241, 175) : null;
-});
+  return at(233, 175) === '170,170,170' && at(249, 175) === '170,170,170' && at(241, 175);
+}, null, { polling: 20, timeout: 5000 }).then((band) => band.jsonValue(), () => null);
 
 // The commands as a finger gives them: a tap on the button that shows them.
 function touchHands(page) {
@@ -196,7 +196,7 @@ async function playWithoutAKeyboard(page, hands, looked) {
       if (await ride(page, hands, inCar)) {
         await hands.giveUp();
         await waitForState(page, () => (Module._kelvora_controls() & 15) === 3, null, 5000);
-        assert.equal(await boxBand(page), '170,0,0', 'the lose prompt');
+        assert.equal(await shownBand(page), '170,0,0', 'the lose prompt');
         await hands.yes();
         await waitForState(page, () => (Module._kelvora_controls() & 15) === 0, null, 5000);
         return;
@@ -289,7 +289,7 @@ describe('the page without a keyboard', () => {
     await waitForState(page, (st, x) => st.playerX !== x, before.playerX, 3000);
     await waitForState(page, () => (Module._kelvora_controls() & 15) === 3, null, 3000);
     await fingers('touchEnd', []);
-    assert.equal(await boxBand(page), '170,0,0', 'the lose prompt');
+    assert.equal(await shownBand(page), '170,0,0', 'the lose prompt');
     await context.close();
   });
 
@@ -301,6 +301,33 @@ describe('the page without a keyboard', () => {
     assert.equal(await page.locator('#touch-pad').count(), 0);
     assert.equal(await page.evaluate(() => document.body.classList.contains('touch')), false);
     await page.close();
+  });
+
+  test('a keyboard\'s key while a finger holds ▶ lets go of it: no more RIGHT after the touch controls go', async () => {
+    const context = await suite.browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    await page.goto(`${suite.server.url}?touch`);
+    await page.waitForFunction(() => window.Module?.calledRun);
+    await tapUntilPlaying(page, touchHands(page));
+    const box = await page.locator('.touch-button.right').boundingBox();
+    const touch = await context.newCDPSession(page);
+    const rights = () => page.evaluate(() => (Module.UTF8ToString(Module._kelvora_recording()).match(/^\d+ RIGHT$/gm) ?? []).length);
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart',
+      touchPoints: [{ x: box.x + box.width / 2, y: box.y + box.height / 2, id: 1 }] });
+    // Held: the game gets RIGHT again and again, as a held key repeats.
+    await page.waitForFunction(() => (Module.UTF8ToString(Module._kelvora_recording()).match(/^\d+ RIGHT$/gm) ?? []).length >= 3,
+      null, { polling: 20, timeout: 10000 });
+    await page.keyboard.press('Shift');
+    assert.equal(await page.locator('#touch-pad').count(), 0, 'the touch controls are gone');
+    const after = await rights();
+    const { tick } = await gameState(page);
+    await waitForState(page, (s, t) => s.tick >= t + 40, tick, 20000);
+    assert.equal(await rights(), after, 'RIGHT was let go of with the controls');
+    // The finger lifted later sends nothing more either.
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await waitForState(page, (s, t) => s.tick >= t + 60, tick, 20000);
+    assert.equal(await rights(), after);
+    await context.close();
   });
 
   test('a gamepad alone plays it through the Gamepad API', async () => {

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 
 import {
-  Colour, decodePng, describe, egaRgb, hideTab, openPage, reachBuilding, readScreen, servedSuite, test,
+  Colour, decodePng, describe, egaRgb, hideTab, openPage, pressUntil, reachBuilding, readScreen, servedSuite, test,
 } from './support.mjs';
 
 // Floor f's line is the last row of its band of 50 (scene/geometry.h); the
@@ -57,13 +57,20 @@ describe('the page shows every floor line at every size', () => {
       const screen = await readScreen(page);
       for (const size of sizes) {
         await page.setViewportSize(size);
-        const layout = await page.waitForFunction(() => {
+        const layout = await page.waitForFunction((width) => {
           const canvas = document.getElementById('screen');
+          const box = canvas.getBoundingClientRect();
           const layout = KelvoraPage.picture.layout;
-          return canvas.width === Math.round(canvas.getBoundingClientRect().width * devicePixelRatio) &&
-            layout && layout.x + layout.w <= canvas.width && layout;
-        }).then((handle) => handle.jsonValue());
-        await page.evaluate(() => new Promise(requestAnimationFrame));
+          // The canvas placed for this size, filling the stage from its top
+          // left corner, and its picture drawn.
+          const stage = canvas.parentElement.getBoundingClientRect();
+          return innerWidth === width && box.left === 0 && box.top === 0 && box.right <= innerWidth &&
+            box.bottom <= innerHeight && box.right > stage.right - 1 && box.bottom > stage.bottom - 1 &&
+            canvas.width === Math.round(box.width * devicePixelRatio) &&
+            layout && layout.x + layout.w <= canvas.width && layout.y + layout.h <= canvas.height && layout;
+        }, size.width).then((handle) => handle.jsonValue());
+        // Shown: the frame that draws the canvas anew, and the one that presents it.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         const shot = decodePng(await page.screenshot({ scale: 'device' }));
         const name = `${size.width} x ${size.height} at ${deviceScaleFactor}`;
         assert.ok(Math.abs(layout.w / layout.h - 4 / 3) < 0.01, `${name}: the picture is 4:3`);
@@ -141,4 +148,128 @@ describe('the page shows every floor line at every size', () => {
       assert.deepEqual(page.errors, []);
       await context.close();
     });
+});
+
+// The one-pixel lines of the building, each as a run of 20 or more pixels
+// of one colour with black two pixels either side of it across the run:
+// {colour, across: 'row' | 'column', at, from, to}.
+function loneLines(screen) {
+  const lines = [];
+  const lone = (x, y, dx, dy) => {
+    const c = screen.at(x, y);
+    if (c === Colour.black) return -1;
+    for (const d of [1, 2]) {
+      for (const s of [-1, 1]) {
+        const [nx, ny] = [x + s * d * dx, y + s * d * dy];
+        if (nx >= 0 && nx < 640 && ny >= 0 && ny < 350 && screen.at(nx, ny) !== Colour.black) return -1;
+      }
+    }
+    return c;
+  };
+  for (const [across, size, length, dx, dy] of [['row', 350, 640, 0, 1], ['column', 640, 350, 1, 0]]) {
+    for (let at = 0; at < size; ++at) {
+      let from = 0, colour = -1;
+      for (let i = 0; i <= length; ++i) {
+        const [x, y] = across === 'row' ? [i, at] : [at, i];
+        const c = i < length ? lone(x, y, dx, dy) : -1;
+        if (c === colour) continue;
+        if (colour >= 0 && i - from >= 20) lines.push({ colour, across, at, from, to: i - 1 });
+        colour = c;
+        from = i;
+      }
+    }
+  }
+  return lines;
+}
+
+// Whether the screenshot shows `line` at its full colour in some device
+// pixel across it, at its middle and near each end.
+function reached(shot, canvasAt, layout, line) {
+  const { x: left, y: top, w, h } = layout;
+  const [r, g, b] = [egaRgb[line.colour] >> 16, (egaRgb[line.colour] >> 8) & 0xff, egaRgb[line.colour] & 0xff];
+  const misses = [];
+  for (const along of [line.from + 3, (line.from + line.to) >> 1, line.to - 3]) {
+    let best = false;
+    // The device pixels across the line, from just before its screen
+    // pixel's first edge to just after its last.
+    for (let d = -1; d <= Math.ceil(line.across === 'row' ? h / 350 : w / 640) && !best; ++d) {
+      const [x, y] = line.across === 'row'
+        ? [left + Math.floor((along + 0.5) * w / 640), top + Math.floor(line.at * h / 350) + d]
+        : [left + Math.floor(line.at * w / 640) + d, top + Math.floor((along + 0.5) * h / 350)];
+      const [pr, pg, pb] = shot.rgb(canvasAt.x + x, canvasAt.y + y);
+      best = Math.abs(pr - r) <= 2 && Math.abs(pg - g) <= 2 && Math.abs(pb - b) <= 2;
+    }
+    if (!best) misses.push(along);
+  }
+  return misses;
+}
+
+describe('the picture on whole device pixels at every ratio', () => {
+  const suite = servedSuite();
+
+  // A phone at the ratios phones have, with its touch controls; at 1 and 2
+  // a monitor, upright and on its side, large enough that the picture has
+  // the screen's pixels (a picture smaller than the screen cannot show every
+  // line whole).
+  const cases = [
+    { ratio: 1, sizes: [{ width: 1920, height: 1366 }, { width: 1366, height: 1920 }] },
+    { ratio: 2, sizes: [{ width: 1280, height: 800 }, { width: 800, height: 1280 }] },
+    ...[2.625, 2.75, 3].map((ratio) => ({ ratio, phone: true,
+      sizes: [{ width: 412, height: 915 }, { width: 915, height: 412 }] })),
+  ];
+  for (const { ratio, sizes: shapes, phone } of cases) {
+    test(`at device pixel ratio ${ratio}, upright and on its side${phone ? ', with the touch controls' : ''}`, async () => {
+      const context = await suite.browser.newContext({ viewport: shapes[0], deviceScaleFactor: ratio,
+        hasTouch: !!phone, isMobile: !!phone });
+      const page = await openPage(context, `${suite.server.url}${phone ? '?touch' : ''}`);
+      if (phone) {
+        const tap = async () => {
+          const box = await page.locator('#screen').boundingBox();
+          await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        };
+        await page.waitForFunction(() => document.body.dataset.asked === 'any');
+        await pressUntil(page, tap, (s) => s.game === 1 && s.tick >= 1);
+      } else {
+        await reachBuilding(page);
+      }
+      await hideTab(page, true);
+      await page.waitForFunction(() => Module.page.idle);
+      const screen = await readScreen(page);
+      const lines = loneLines(screen);
+      assert.ok(lines.filter((l) => l.across === 'row').length >= 8 && lines.filter((l) => l.across === 'column').length >= 8,
+        `the building's lines: ${lines.length}`);
+      for (const size of shapes) {
+        await page.setViewportSize(size);
+        const name = `${size.width} x ${size.height} at ${ratio}`;
+        const { layout, canvasAt } = await page.waitForFunction(([width]) => {
+          const canvas = document.getElementById('screen');
+          const box = canvas.getBoundingClientRect();
+          const layout = KelvoraPage.picture.layout;
+          const whole = (n) => Math.abs(n * devicePixelRatio - Math.round(n * devicePixelRatio)) < 1e-6;
+          // Placed (bounded by the wait): on whole device pixels, the canvas's own.
+          // The picture of the canvas as it is now: it fills it across or down.
+          const fits = layout && layout.x + layout.w <= canvas.width && layout.y + layout.h <= canvas.height &&
+            (layout.w + 2 * layout.x >= canvas.width - 1 || layout.h + 2 * layout.y >= canvas.height - 1);
+          // Placed in the stage as it is now: within a step of the device
+          // pixels' (8 CSS pixels at most) of its edges.
+          const stage = canvas.parentElement.getBoundingClientRect();
+          const within = box.left >= stage.left && box.left < stage.left + 8 && box.right <= stage.right &&
+            box.right > stage.right - 8 && box.top >= stage.top && box.top < stage.top + 8 &&
+            box.bottom <= stage.bottom && box.bottom > stage.bottom - 8;
+          return innerWidth === width && within &&
+            canvas.width === Math.round(box.width * devicePixelRatio) && fits &&
+            whole(box.left) && whole(box.top) && whole(box.width) && whole(box.height) &&
+            { layout, canvasAt: { x: Math.round(box.left * devicePixelRatio), y: Math.round(box.top * devicePixelRatio) } };
+        }, [size.width]).then((handle) => handle.jsonValue());
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const shot = decodePng(await page.screenshot({ scale: 'device' }));
+        const faint = lines.map((line) => ({ line, misses: reached(shot, canvasAt, layout, line) }))
+          .filter((l) => l.misses.length);
+        assert.deepEqual(faint.slice(0, 5).map(({ line, misses }) => `${line.across} ${line.at} at ${misses}`), [],
+          `${name}: of ${lines.length} lines, these never reach their colour`);
+      }
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+  }
 });

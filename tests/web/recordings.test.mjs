@@ -138,7 +138,8 @@ describe('the page takes the recordings the desktop takes', () => {
     ];
     for (const c of cases) {
       const context = await suite.browser.newContext();
-      await context.route(`${suite.server.url}${c.file}`, (route) => route.fulfill(c.fulfil));
+      // By the name the page asks for it, which changes with its content.
+      await context.route(`${suite.server.url}${c.file}?v=*`, (route) => route.fulfill(c.fulfil));
       const page = await openPage(context, suite.server.url);
       const end = await waitForEnd(page);
       assert.equal(end.result.status, 1, c.what);

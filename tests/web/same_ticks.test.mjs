@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
-import { describe, headlessDigest, openPage, servedSuite, test, testData, waitForEnd } from './support.mjs';
+import { describe, headlessDigest, openPage, servedSuite, test, testData, waitForEnd, waitForState } from './support.mjs';
 
 // A run's keys as a person might press them: through the title and the
 // instructions, then keys of play, answers to prompts and the odd key at
@@ -85,21 +85,42 @@ describe('the page plays the same ticks as the headless host', () => {
   });
 
   test('a recording that cannot be played is refused before the game starts, saying why', async () => {
+    const foreign = suite.server.url.replace('127.0.0.1', 'localhost');
     const cases = [
       { keys: 'recordings/bad.keys', text: '1 SPACE\n2 SPACEBAR\n', problem: /^bad\.keys:2: / },
       { keys: 'recordings/late.keys', text: '5 SPACE\n3 SPACE\n', problem: /^late\.keys:2: / },
       // Another origin, though the same machine: the page at 127.0.0.1 fetches nothing from localhost.
       { keys: `${suite.server.url.replace('127.0.0.1', 'localhost')}recordings/won.keys`, text: '', problem: /not a file of this site/ },
+      // A file of this site that leads to another one: judged where it leads.
+      { keys: 'recordings/away.keys', redirect: `${foreign}recordings/won.keys`, problem: /not a file of this site/ },
+      // A malformed address is not found, in words.
+      { keys: 'a%ZZ.keys', text: '', problem: /^a%ZZ\.keys: not found/ },
+      { keys: 'recordings/missing.keys', status: 404, problem: /^missing\.keys: not found on this site$/ },
     ];
     for (const c of cases) {
       const context = await suite.browser.newContext();
-      await context.route(`${suite.server.url}recordings/*`, (route) => route.fulfill({ body: c.text }));
+      await context.route(`${suite.server.url}recordings/*`, (route) => route.fulfill(c.redirect
+        ? { status: 302, headers: { Location: c.redirect } } : { status: c.status ?? 200, body: c.text }));
+      // The other site would hand its file to anyone.
+      await context.route(`${foreign}recordings/*`, (route) => route.fulfill({
+        headers: { 'Access-Control-Allow-Origin': '*' }, body: readFileSync(path.join(testData, 'won_game.keys'), 'utf8') }));
       const page = await openPage(context, `${suite.server.url}?keys=${encodeURIComponent(c.keys)}`);
       const end = await waitForEnd(page);
       assert.equal(end.result.status, 2, c.keys);
       assert.match(end.result.problem, c.problem, c.keys);
       assert.match(await page.locator('#end-text').textContent(), /cannot be played/, c.keys);
       await context.close();
+    }
+  });
+
+  test('an empty ?keys= asks for no replay: the game starts as it does without it', async () => {
+    for (const query of ['?keys=', '?keys=%20']) {
+      const page = await openPage(suite.browser, `${suite.server.url}${query}`);
+      await waitForState(page, (s) => s.read >= 1);
+      assert.equal(await page.evaluate(() => [Module.page.replaying, Module.page.result]).then(JSON.stringify),
+        '[false,null]', query);
+      assert.deepEqual(page.errors, [], query);
+      await page.close();
     }
   });
 });

@@ -35,26 +35,24 @@ export const test = (name, fn) => nodeTest.test(name, { timeout: limits.test }, 
 const before = (fn) => nodeTest.before(fn, { timeout: limits.hook });
 const after = (fn) => nodeTest.after(fn, { timeout: limits.hook });
 
-// The page served on a port of the server's choosing: by Python's server as
-// scripts/web --serve runs it (from `dir`, the built page unless told), or
-// (asReadme) by scripts/web --serve itself, which builds the page first and
-// says where it serves it. Either listens before it says where, so the
+// The page served on a port of the server's choosing (or `port`): by the
+// server scripts/web --serve runs (from `dir`, the built page unless told),
+// or (asReadme) by scripts/web --serve itself, which builds the page first
+// and says where it serves it. Either listens before it says where, so the
 // address it gives takes connections; close() resolves once the server has
 // gone, at once if it had gone already.
-export async function servePage({ asReadme = false, dir = pageDir } = {}) {
+export async function servePage({ asReadme = false, dir = pageDir, port = 0 } = {}) {
   const server = asReadme
-    ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', '0'],
+    ? spawn(path.join(root, 'scripts/web'), ['--serve', '--port', String(port)],
       { stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, PYTHONUNBUFFERED: '1' } })
-    : spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
-      { stdio: ['ignore', 'pipe', 'ignore'] });
+    : spawn(path.join(root, 'scripts/page-server'), [String(port), dir], { stdio: ['ignore', 'pipe', 'ignore'] });
   const gone = new Promise((resolve) => {
     server.on('exit', resolve);
     server.on('error', resolve);  // it could not be started
   });
   // The server's output is read to its end: a pipe closed under it would
   // end it with a broken pipe as it finishes its line.
-  const served = asReadme ? /scripts\/web: serving on (http:\/\/127\.0\.0\.1:\d+\/)\n/
-    : /Serving HTTP on \S+ port (\d+).*\n/;
+  const served = /scripts\/web: serving on (http:\/\/127\.0\.0\.1:\d+\/)\n/;
   let seen = '';
   const url = await new Promise((resolve, reject) => {
     // scripts/web builds first, a build with nothing left to do.
@@ -64,7 +62,7 @@ export async function servePage({ asReadme = false, dir = pageDir } = {}) {
       const found = served.exec(seen);
       if (!found) return;
       clearTimeout(late);
-      resolve(asReadme ? found[1] : `http://127.0.0.1:${found[1]}/`);
+      resolve(found[1]);
     });
     gone.then(() => {
       clearTimeout(late);

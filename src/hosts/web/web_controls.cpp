@@ -71,10 +71,12 @@ EMSCRIPTEN_KEEPALIVE void kelvora_pad_gone(int pad) {
 }
 
 // What the touch controls show: what the game asks for (bits 0-3), the
-// car's floor (4-7), ESC waiting for its second press (bit 8).
+// car's floor (4-7), ESC waiting for its second press (bit 8); and the
+// screen that shows (bits 12-15), which the page says in words.
 EMSCRIPTEN_KEEPALIVE int kelvora_controls() {
     const ControlsContext context = controlsContext();
     const bool givingUp = WebHost::current() && WebHost::current()->controls().givingUp(pageMicros());
-    return static_cast<int>(context.asked) | context.carFloor << 4 | (givingUp ? 1 << 8 : 0);
+    return static_cast<int>(context.asked) | context.carFloor << 4 | (givingUp ? 1 << 8 : 0) |
+           static_cast<int>(context.screen) << 12;
 }
 }

@@ -37,6 +37,11 @@ namespace {
 // that a tick of play, four pauses of 10 ms, sleeps once and shows once.
 constexpr int64_t kSlackMicros = 25'000;
 
+// The page shows a picture that keeps changing (the title's glowing
+// letters, the cheer) 30 times a second: as often as the eye follows it, at
+// half the browser's work of 60.
+constexpr int64_t kPictureMicros = 33'000;
+
 }  // namespace
 
 int64_t pageMicros() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
@@ -101,7 +106,15 @@ void WebHost::present() {
 }
 
 int64_t WebHost::sleepUntil(int64_t wakeAt) {
-    present();
+    // Sleeps of a moment in a run of them (a loop that only draws, keeping
+    // in step) show the picture at most every kPictureMicros: what changed
+    // meanwhile goes out together. A longer sleep shows it at once, and so
+    // does the game standing still (stoodStill, a hidden tab).
+    const int64_t at = pageMicros();
+    if (options_.flatOut || wakeAt - at >= kPictureMicros || at - presentedAt_ >= kPictureMicros) {
+        present();
+        presentedAt_ = at;
+    }
     const int64_t left = wakeAt - pageMicros();
     pageWait(wakeAt == kNever ? -1.0 : std::max<int64_t>(left, 0) / 1000.0);
     lastYield_ = pageMicros();
@@ -124,6 +137,8 @@ int64_t WebHost::pauseWhileHidden() {
     const int64_t start = pageMicros();
     keys_.releaseAll();
     controls_.releaseAll();
+    // The game stands still on its picture as it is.
+    present();
     while (pageHidden() && !pageEndWanted()) pageWait(-1.0);
     return pageMicros() - start;
 }

@@ -57,7 +57,8 @@ private:
     void catchUp(int64_t now) override;
     int64_t nextDueAt() override { return std::min(keys_.nextRepeatAt(), controls_.nextDueAt()); }
     // Gives the browser its thread until real time `wakeAt`, or until the
-    // page has news (a key, the tab hidden or shown), the picture shown first.
+    // page has news (a key, the tab hidden or shown), the picture shown first
+    // (after a sleep of a moment, the picture shown at most 30 times a second).
     int64_t sleepUntil(int64_t wakeAt) override;
     void stoodStill() override { present(); }
     // A game behind its time, or one running flat out, still gives the
@@ -77,6 +78,7 @@ private:
     ScreenChanges changes_;
     std::vector<uint32_t> pixels_;  // the canvas's RGBA pixels, row after row
     long pictures_ = 0;
+    int64_t presentedAt_ = 0;  // real time, the last picture shown
     int64_t lastYield_ = 0;
     BrowserKeyboard keys_;
     ControlFeed controls_;
