@@ -40,7 +40,13 @@ std::string nameOf(const std::string& path) { return path.substr(path.rfind('/')
 
 std::string said(int error) { return std::strerror(error); }
 
-std::string temporaryPrefix(const std::string& file) { return "." + nameOf(file) + std::string(kSavingMark); }
+// Built by appending: GCC 12 at -O3 sees a false overlap in "." + string.
+std::string temporaryPrefix(const std::string& file) {
+    std::string prefix = ".";
+    prefix += nameOf(file);
+    prefix += kSavingMark;
+    return prefix;
+}
 
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
