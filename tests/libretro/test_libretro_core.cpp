@@ -203,7 +203,7 @@ TEST_F(LibretroCore, TheWonGameThroughThePadAndKeyboardEndsAsHeadless) {
     ScriptPlayer player(kWonGame);
     long frames = 0;
     struct Seen {
-        long read = 0;
+        int64_t read = 0;
         std::vector<uint8_t> picture;
         StateHeader header;
         GameState state;

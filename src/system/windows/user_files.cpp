@@ -23,6 +23,16 @@ std::string knownFolder(const KNOWNFOLDERID& id) {
     return folder;
 }
 
+// The file being written beside the settings, hidden: ".kelvora.conf.saving-N".
+// Built by appending: GCC 12 at -O3 sees a false overlap in "." + string.
+std::string savingPrefix(const std::string& file) {
+    std::string prefix = file.substr(0, file.rfind('/') + 1);
+    prefix += '.';
+    prefix += file.substr(file.rfind('/') + 1);
+    prefix += ".saving-";
+    return prefix;
+}
+
 bool makeFolder(const std::string& path) {
     if (CreateDirectoryW(widened(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
     errno = errnoOf(GetLastError());
@@ -64,9 +74,8 @@ std::optional<std::string> fileNamedBy(std::string path, std::string&) { return 
 // that a program still writes is open without leave to delete it.
 void removeLeftovers(const std::string& file) {
     const std::string folder = file.substr(0, file.rfind('/') + 1);
-    const std::string prefix = "." + file.substr(file.rfind('/') + 1) + ".saving-";
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(widened(folder + prefix + "*").c_str(), &found);
+    const HANDLE search = FindFirstFileW(widened(savingPrefix(file) + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
@@ -86,9 +95,7 @@ std::string mayReplace(const std::string& file, bool isThere, unsigned& mode) {
 
 std::string writeWhole(const std::string& path, const std::string& text, unsigned) {
     std::random_device random;
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
-    const std::wstring temporary =
-        widened(folder + "." + path.substr(path.rfind('/') + 1) + ".saving-" + std::to_string(random() % 1000000));
+    const std::wstring temporary = widened(savingPrefix(path) + std::to_string(random() % 1000000));
     // Shared with nobody while it is written: a program looking for leftovers leaves it.
     const HANDLE h =
         CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
