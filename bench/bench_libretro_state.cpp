@@ -1,11 +1,14 @@
-// The libretro core's save states after an hour of play: their size, and the
-// time to save and to restore one, as rewind (a state every frame, back one
-// frame at a time) and a state loaded into a fresh run need them. The hour
-// is a monkey's: a random key every few frames, in the building and at the
-// prompts (never "n", ESC or "!", which would end the run).
+// The libretro core's save states after an hour of play: their size, and
+// the time to save and to restore one, as rewind (a state every frame),
+// run-ahead (a state and its return every frame) and a state loaded into a
+// fresh instance of the core need them. The hour is a monkey's: a random
+// key every few frames, in the building and at the prompts (never "n", ESC
+// or "!", which would end the run).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -18,6 +21,14 @@ constexpr long kHour = 60L * 60 * 60;  // frames
 struct Hour {
     std::unique_ptr<FrontEnd> fe;
     std::vector<uint8_t> state;
+    std::mt19937 random{22};
+    FrameInput next() {
+        static const unsigned keys[] = {RETROK_LEFT, RETROK_RIGHT, RETROK_UP, RETROK_DOWN, RETROK_1,
+                                        RETROK_4,    RETROK_7,     RETROK_y,  RETROK_SPACE};
+        FrameInput in;
+        if (random() % 8 == 0) in.keys.push_back(keys[random() % std::size(keys)]);
+        return in;
+    }
 };
 
 Hour& hour() {
@@ -25,17 +36,7 @@ Hour& hour() {
         Hour out;
         out.fe = std::make_unique<FrontEnd>(KELVORA_LIBRETRO_CORE);
         out.fe->load();
-        std::mt19937 random(22);
-        const unsigned keys[] = {RETROK_LEFT, RETROK_RIGHT, RETROK_UP, RETROK_DOWN, '1', '4', '7', 'y', ' '};
-        for (long f = 0; f < kHour; ++f) {
-            std::vector<KeyEvent> typed;
-            if (random() % 8 == 0) {
-                const unsigned k = keys[random() % std::size(keys)];
-                const uint32_t c = k < 128 ? k : 0;
-                typed = {{true, k, c}, {false, k, 0}};
-            }
-            out.fe->frame(0, typed);
-        }
+        for (long f = 0; f < kHour; ++f) out.fe->frame(out.next());
         out.state = out.fe->save();
         return out;
     }();
@@ -48,57 +49,97 @@ StateHeader headerOf(const std::vector<uint8_t>& state) {
     return h;
 }
 
-void BM_SaveAfterAnHour(benchmark::State& s) {
+void BM_SerializeSizeAfterAnHour(benchmark::State& s) {
+    Hour& h = hour();
+    size_t size = 0;
+    for (auto _ : s) benchmark::DoNotOptimize(size = h.fe->stateSize());
+    const StateHeader header = headerOf(h.state);
+    s.counters["state_bytes"] = double(size);
+    s.counters["snapshot_bytes"] = header.snapshotBytes;
+    s.counters["input_bytes"] = header.inputBytes;
+    s.counters["games"] = header.gameNumber;
+}
+BENCHMARK(BM_SerializeSizeAfterAnHour);
+
+void BM_SerializeAfterAnHour(benchmark::State& s) {
     Hour& h = hour();
     for (auto _ : s) benchmark::DoNotOptimize(h.fe->save());
-    const StateHeader header = headerOf(h.state);
-    s.counters["inputs_bytes"] = header.inputBytes;
-    s.counters["state_bytes"] = double(h.state.size());
-    s.counters["reads"] = double(header.reads);
 }
-BENCHMARK(BM_SaveAfterAnHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializeAfterAnHour)->Unit(benchmark::kMicrosecond);
 
-// A frame and its state, as rewind takes one every frame.
-void BM_FrameAndSaveAfterAnHour(benchmark::State& s) {
+// The state of the frame just played, back (run-ahead's return, every frame).
+void BM_UnserializeAfterAnHour(benchmark::State& s) {
     Hour& h = hour();
-    for (auto _ : s) {
-        h.fe->frame();
-        benchmark::DoNotOptimize(h.fe->save());
-    }
+    const std::vector<uint8_t> state = h.fe->save();
+    for (auto _ : s)
+        if (!h.fe->restore(state)) s.SkipWithError("refused");
 }
-BENCHMARK(BM_FrameAndSaveAfterAnHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnserializeAfterAnHour)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameAfterAnHour(benchmark::State& s) {
     Hour& h = hour();
-    for (auto _ : s) h.fe->frame();
+    for (auto _ : s) h.fe->frame(h.next());
 }
-BENCHMARK(BM_FrameAfterAnHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameAfterAnHour)->Unit(benchmark::kMicrosecond);
 
-// Rewind's step: a state of a moment ago, in the same run.
-void BM_RestoreASecondAgo(benchmark::State& s) {
+// Rewind: a frame and its state.
+void BM_FrameAndSerializeAfterAnHour(benchmark::State& s) {
+    Hour& h = hour();
+    for (auto _ : s) {
+        h.fe->frame(h.next());
+        benchmark::DoNotOptimize(h.fe->save());
+    }
+}
+BENCHMARK(BM_FrameAndSerializeAfterAnHour)->Unit(benchmark::kMicrosecond);
+
+// Run-ahead by one frame, as RetroArch runs it: the frame hidden, its
+// state, the frame ahead shown, the state back.
+void BM_FrameAndUnserializeAfterAnHour(benchmark::State& s) {
+    Hour& h = hour();
+    for (auto _ : s) {
+        const FrameInput in = h.next();
+        h.fe->frame(in, false);
+        const std::vector<uint8_t> state = h.fe->save();
+        h.fe->frame(in, true);
+        if (!h.fe->restore(state)) s.SkipWithError("refused");
+    }
+}
+BENCHMARK(BM_FrameAndUnserializeAfterAnHour)->Unit(benchmark::kMicrosecond);
+
+// Rewind's step back: a state of a second ago, in the same run.
+void BM_UnserializeASecondAgo(benchmark::State& s) {
     Hour& h = hour();
     for (auto _ : s) {
         s.PauseTiming();
         const std::vector<uint8_t> secondAgo = h.fe->save();
-        for (int i = 0; i < 60; ++i) h.fe->frame();
+        for (int i = 0; i < 60; ++i) h.fe->frame(h.next());
         s.ResumeTiming();
         if (!h.fe->restore(secondAgo)) s.SkipWithError("refused");
     }
 }
-BENCHMARK(BM_RestoreASecondAgo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnserializeASecondAgo)->Unit(benchmark::kMicrosecond);
 
-// A state loaded into a fresh run (another session of the front end): the
-// whole hour replayed.
-void BM_RestoreAnHourInAFreshRun(benchmark::State& s) {
+// The hour's state loaded into a fresh instance of the core (a copy of its
+// file loaded anew, as a new RetroArch has it): from its tick, not its start.
+void BM_RestoreAnHourInAFreshInstance(benchmark::State& s) {
     Hour& h = hour();
+    const std::string copy = std::filesystem::temp_directory_path() / "kelvora_bench_fresh_libretro.so";
+    std::filesystem::copy_file(KELVORA_LIBRETRO_CORE, copy, std::filesystem::copy_options::overwrite_existing);
+    long played = 0;
     for (auto _ : s) {
         s.PauseTiming();
-        h.fe->unload();
-        h.fe->load();
+        auto fresh = std::make_unique<FrontEnd>(copy);
+        fresh->load();
         s.ResumeTiming();
-        if (!h.fe->restore(h.state)) s.SkipWithError("refused");
+        if (!fresh->restore(h.state)) s.SkipWithError("refused");
+        s.PauseTiming();
+        played = fresh->framesPlayedByLastRestore();
+        fresh.reset();
+        s.ResumeTiming();
     }
+    std::filesystem::remove(copy);
+    s.counters["frames_played"] = double(played);
 }
-BENCHMARK(BM_RestoreAnHourInAFreshRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestoreAnHourInAFreshInstance)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -64,10 +64,17 @@ void mainRoutine() {
     gameNumber = 0;
     checkVideo();
     titleScreen();
-    while (game.playAgain == 1) {
-        setUpGame();
-        ++gameNumber;
-        tickNumber = 0;
+    playGames(false);
+}
+
+void playGames(bool afterATick) {
+    while (afterATick || game.playAgain == 1) {
+        if (!afterATick) {
+            setUpGame();
+            ++gameNumber;
+            tickNumber = 0;
+        }
+        afterATick = false;
         while (game.gameActive == 1) {
             tick();
             reportTickEnded(gameNumber, ++tickNumber);

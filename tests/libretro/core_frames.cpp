@@ -26,20 +26,14 @@
 
 namespace {
 
-struct FrameInput {
-    uint32_t pad = 0;
-    std::vector<KeyEvent> keys;
-};
-
-KeyEvent key(unsigned keycode, uint32_t character = 0) { return {true, keycode, character}; }
-
 // The inputs of a frame: through the title and the instructions, then every
-// few frames a key or a press of the pad drawn from a table, as a player
-// walking, calling cars and choosing floors at random (never quitting).
+// few frames a key held for the frame or a press of the pad drawn from a
+// table, as a player walking, calling cars and choosing floors at random
+// (never quitting).
 FrameInput inputOf(long frame) {
     FrameInput in;
     if (frame == 30 || frame == 90) {
-        in.keys = {key(RETROK_SPACE, ' '), {false, RETROK_SPACE, 0}};
+        in.keys = {RETROK_SPACE};
         return in;
     }
     if (frame < 120 || frame % 9 != 0) return in;
@@ -47,16 +41,15 @@ FrameInput inputOf(long frame) {
     x ^= x >> 31;
     x *= 0xBF58476D1CE4E5B9u;
     x ^= x >> 29;
-    static const KeyEvent kKeys[] = {key(RETROK_LEFT),   key(RETROK_RIGHT),  key(RETROK_UP),
-                                     key(RETROK_DOWN),   key(RETROK_1, '1'), key(RETROK_4, '4'),
-                                     key(RETROK_7, '7'), key(RETROK_y, 'y'), key(RETROK_SPACE, ' ')};
+    static const unsigned kKeys[] = {RETROK_LEFT, RETROK_RIGHT, RETROK_UP, RETROK_DOWN, RETROK_1,
+                                     RETROK_4,    RETROK_7,     RETROK_y,  RETROK_SPACE};
     static const unsigned kButtons[] = {RETRO_DEVICE_ID_JOYPAD_LEFT, RETRO_DEVICE_ID_JOYPAD_RIGHT,
                                         RETRO_DEVICE_ID_JOYPAD_UP,   RETRO_DEVICE_ID_JOYPAD_DOWN,
                                         RETRO_DEVICE_ID_JOYPAD_B,    RETRO_DEVICE_ID_JOYPAD_Y};
     constexpr size_t kKeyCount = std::size(kKeys), kButtonCount = std::size(kButtons);
     const size_t pick = x % (kKeyCount + kButtonCount);
     if (pick < kKeyCount) {
-        in.keys = {kKeys[pick], {false, kKeys[pick].keycode, 0}};
+        in.keys = {kKeys[pick]};
     } else {
         in.pad = 1u << kButtons[pick - kKeyCount];
     }
@@ -150,7 +143,7 @@ int main(int argc, char** argv) {
     while (frame < frames) {
         ++frame;
         const FrameInput in = inputOf(frame);
-        fe.frame(in.pad, in.keys);
+        fe.frame(in);
         std::fprintf(out, "%ld %016llx\n", frame, static_cast<unsigned long long>(shown.hash()));
         if (frame == saveAt) writeFile(saveFile, fe.save());
         if (frame >= rewindFrom && frame < rewindFrom + rewindCount) rewindStates.push_back(fe.save());
@@ -164,7 +157,7 @@ int main(int argc, char** argv) {
                 fail("the core refused its own state of frame " + std::to_string(rewindFrom + i));
             const long next = rewindFrom + i + 1;
             const FrameInput in = inputOf(next);
-            fe.frame(in.pad, in.keys);
+            fe.frame(in);
             std::fprintf(out, "%ld %016llx\n", next, static_cast<unsigned long long>(shown.hash()));
         }
     }

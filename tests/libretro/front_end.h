@@ -1,8 +1,9 @@
 // A libretro front end of our own for the tests: it loads the core with
 // dlopen, answers the environment calls a front end such as RetroArch
-// answers, and plays frames with the pad's buttons held and keys typed
-// through the keyboard callback. One at a time: the core's callbacks carry
-// no pointer back to it.
+// answers, and plays frames with the pad's buttons and the keyboard's keys
+// held, as input_state reports them, and keys typed through the keyboard
+// callback if the core asks for one. Two may stand at once, each with a
+// core of its own file (as RetroArch's second instance copies the core).
 #pragma once
 
 #include <libretro.h>
@@ -20,29 +21,49 @@ struct KeyEvent {
     uint32_t character;
 };
 
+// One frame's input: the pad's buttons held (bit n for button n), the
+// keyboard's keys held (RETROK_* codes), and the events a keyboard callback
+// would be told meanwhile.
+struct FrameInput {
+    uint32_t pad = 0;
+    std::vector<unsigned> keys;
+    std::vector<KeyEvent> typed;
+};
+
 class FrontEnd {
 public:
-    explicit FrontEnd(const std::string& corePath, bool takesXrgb8888 = true);
+    explicit FrontEnd(const std::string& corePath, bool takesXrgb8888 = true, unsigned optionsVersion = 2);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
-    bool load();  // "Start Core": no content
+    bool load(const char* contentPath = nullptr);  // none: "Start Core"
     void unload();
-    // One frame: the pad's buttons held (bit n for button n) and the
-    // keyboard's events, told to the core while it polls input.
-    void frame(uint32_t padHeld = 0, const std::vector<KeyEvent>& keys = {});
+    // One frame, shown or (run-ahead's) hidden from the player.
+    void frame(const FrameInput& in, bool shown = true);
+    void frame(uint32_t padHeld = 0) { frame(FrameInput{padHeld, {}, {}}); }
 
     // The picture on show, in the core's pixels (kept over a frame with none).
     const std::vector<uint8_t>& picture() const { return picture_; }
     unsigned pixelFormat() const { return format_; }
-    long pictures = 0, dupes = 0;  // frames with a new picture, and without
+    long pictures = 0, dupes = 0;  // frames shown with a new picture, and without
+    long hiddenPictures = 0;       // pictures sent from hidden frames
     bool shutdownAsked = false;
     bool noGameSupported = false;
-    std::vector<std::string> optionKeys;  // the core options it declared
+    unsigned optionsVersionUsed = 0;  // the interface the core declared its options with
+    struct Option {
+        std::string key, label, info, category;
+        std::vector<std::string> values;
+    };
+    std::vector<Option> optionsDeclared;
+    std::vector<std::string> categories;
     std::map<std::string, std::string> options;
     std::string saveDirectory;
     std::vector<std::string> logLines;
+    std::vector<std::string> messages;               // shown over the picture
+    std::vector<std::vector<unsigned>> portDevices;  // the devices offered on each port
+    std::vector<retro_memory_descriptor> memoryMap;
+    bool keyboardCallbackSet = false;
 
     std::vector<uint8_t> save();
     bool restore(const std::vector<uint8_t>& state);
@@ -51,6 +72,9 @@ public:
     retro_system_info systemInfo();
     const void* memory(unsigned id);
     size_t memorySize(unsigned id);
+    size_t stateSize();
+    // The frames the core says it played to reach the last state restored.
+    long framesPlayedByLastRestore() const;
 
     // Called from the core's callbacks.
     bool environment(unsigned cmd, void* data);
@@ -62,13 +86,15 @@ private:
     template <typename F>
     void bind(F& f, const char* name);
 
+    int slot_ = -1;
     void* library_ = nullptr;
     bool takesXrgb8888_;
+    unsigned optionsVersion_;
     unsigned format_ = RETRO_PIXEL_FORMAT_0RGB1555;
     std::vector<uint8_t> picture_;
     std::vector<uint8_t> probe_;  // the state header() reads
-    uint32_t padHeld_ = 0;
-    std::vector<KeyEvent> keys_;
+    FrameInput input_;
+    bool shown_ = true;
     retro_keyboard_event_t keyboard_ = nullptr;
     bool loaded_ = false;
 

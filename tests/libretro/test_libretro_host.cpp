@@ -32,7 +32,10 @@ protected:
         });
         startPlatform(host);
     }
-    void frame(std::vector<Keystroke> keys = {}) { host.runFrame(keys, false); }
+    void frame(std::vector<Keystroke> keys = {}) {
+        host.runFrame(keys, false);
+        host.present();
+    }
     LibretroHost host;
 };
 

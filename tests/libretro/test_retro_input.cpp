@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <libretro.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,54 +126,71 @@ TEST(RetroPad, AHeldDirectionRepeatsAsAHeldKeyUntilLetGo) {
     tellControls({});
 }
 
+// The keys held at each frame, by RETROK_* code, and what they type.
 struct KeyCase {
     const char* name;
-    std::vector<std::tuple<bool, unsigned, uint32_t>> events;
+    std::vector<std::vector<unsigned>> frames;
     std::vector<std::string> gives;
+};
+
+struct Polled {
+    RetroKeyboard keyboard;
+    Typed typed;
+    int pauses = 0;
+    void frame(const std::vector<unsigned>& held, int64_t now = 0) {
+        const auto isHeld = [&](unsigned code) { return std::find(held.begin(), held.end(), code) != held.end(); };
+        if (keyboard.poll(isHeld, now, typed.sink()) == RetroKeyboard::Event::pause) ++pauses;
+    }
 };
 
 class FrontEndKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(FrontEndKeys, GiveTheirKeystroke) {
-    RetroKeyboard keyboard;
-    Typed typed;
-    for (const auto& [down, code, character] : GetParam().events)
-        keyboard.handle(down, code, character, 0, typed.sink());
-    EXPECT_EQ(typed.keys, GetParam().gives);
+    Polled p;
+    for (const auto& held : GetParam().frames) p.frame(held);
+    EXPECT_EQ(p.typed.keys, GetParam().gives);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RetroKeyboard, FrontEndKeys,
-    ::testing::Values(
-        KeyCase{"Arrows", {{true, RETROK_UP, 0}, {true, RETROK_LEFT, 0}}, {"UP", "LEFT"}},
-        KeyCase{"Escape", {{true, RETROK_ESCAPE, 0}}, {"ESC"}},
-        KeyCase{"ACharacterWithItsKey", {{true, RETROK_y, 'y'}}, {"y"}},
-        KeyCase{"TheLayoutsCharacter", {{true, RETROK_1, '!'}}, {"!"}},
-        KeyCase{"AKeyThenItsTextIsOneKeystroke", {{true, RETROK_n, 0}, {true, RETROK_UNKNOWN, 'n'}}, {"n"}},
-        KeyCase{"TextAlone", {{true, RETROK_UNKNOWN, '7'}}, {"7"}},
-        KeyCase{"TheSystemsRepeatsAreDropped", {{true, RETROK_RIGHT, 0}, {true, RETROK_RIGHT, 0}}, {"RIGHT"}},
-        KeyCase{"ShiftGivesNothing", {{true, RETROK_LSHIFT, 0}, {false, RETROK_LSHIFT, 0}}, {}},
-        KeyCase{"ReleasedAndPressedAgain",
-                {{true, RETROK_RIGHT, 0}, {false, RETROK_RIGHT, 0}, {true, RETROK_RIGHT, 0}},
-                {"RIGHT", "RIGHT"}}),
+    ::testing::Values(KeyCase{"Arrows", {{RETROK_UP}, {RETROK_UP, RETROK_LEFT}}, {"UP", "LEFT"}},
+                      KeyCase{"Escape", {{RETROK_ESCAPE}}, {"ESC"}}, KeyCase{"ALetter", {{RETROK_y}}, {"y"}},
+                      KeyCase{"ShiftMakesACapital", {{RETROK_LSHIFT, RETROK_y}}, {"Y"}},
+                      KeyCase{"ShiftAndOneIsTheExclamationMark", {{RETROK_RSHIFT}, {RETROK_RSHIFT, RETROK_1}}, {"!"}},
+                      KeyCase{"TheKeypadsDigits", {{RETROK_KP7}}, {"7"}},
+                      KeyCase{"SpaceAndEnter", {{RETROK_SPACE}, {}, {RETROK_RETURN}}, {"SPACE", "ENTER"}},
+                      KeyCase{"AKeyHeldIsOneKeystroke", {{RETROK_RIGHT}, {RETROK_RIGHT}, {RETROK_RIGHT}}, {"RIGHT"}},
+                      KeyCase{"ShiftGivesNothing", {{RETROK_LSHIFT}, {}}, {}},
+                      KeyCase{"ReleasedAndPressedAgain", {{RETROK_RIGHT}, {}, {RETROK_RIGHT}}, {"RIGHT", "RIGHT"}},
+                      KeyCase{"AKeyNoGameKnowsGivesNothing", {{RETROK_F1, RETROK_LSUPER}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RetroKeyboard, ThePauseKeyAsksForAPauseAndGivesNoKeystroke) {
-    RetroKeyboard keyboard;
-    Typed typed;
-    EXPECT_EQ(keyboard.handle(true, RETROK_PAUSE, 0, 0, typed.sink()), RetroKeyboard::Event::pause);
-    EXPECT_TRUE(typed.keys.empty());
+    Polled p;
+    p.frame({RETROK_PAUSE});
+    p.frame({RETROK_PAUSE});
+    EXPECT_EQ(p.pauses, 1) << "once as it goes down";
+    EXPECT_TRUE(p.typed.keys.empty());
 }
 
 TEST(RetroKeyboard, AHeldKeyRepeatsUntilItIsReleased) {
-    RetroKeyboard keyboard;
-    Typed typed;
-    keyboard.handle(true, RETROK_LEFT, 0, 0, typed.sink());
-    keyboard.repeatDue(kTypematicDelayMicros + kTypematicPeriodMicros, typed.sink());
-    EXPECT_EQ(typed.keys.size(), 3u);
-    keyboard.handle(false, RETROK_LEFT, 0, kTypematicDelayMicros + kTypematicPeriodMicros, typed.sink());
-    keyboard.repeatDue(10 * kTypematicDelayMicros, typed.sink());
-    EXPECT_EQ(typed.keys.size(), 3u);
+    Polled p;
+    p.frame({RETROK_LEFT}, 0);
+    p.frame({RETROK_LEFT}, kTypematicDelayMicros + kTypematicPeriodMicros);
+    EXPECT_EQ(p.typed.keys.size(), 3u);
+    p.frame({}, kTypematicDelayMicros + 2 * kTypematicPeriodMicros);
+    p.frame({}, 10 * kTypematicDelayMicros);
+    EXPECT_EQ(p.typed.keys.size(), 3u);
+}
+
+// The key pressed last repeats; one let go that is not it leaves it repeating.
+TEST(RetroKeyboard, TheKeyPressedLastRepeats) {
+    Polled p;
+    p.frame({RETROK_LEFT}, 0);
+    p.frame({RETROK_LEFT, RETROK_UP}, 1000);
+    p.frame({RETROK_UP}, 2000);
+    p.frame({RETROK_UP}, 2000 + kTypematicDelayMicros);
+    EXPECT_EQ(p.typed.keys, (std::vector<std::string>{"LEFT", "UP", "UP"}));
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ void Coroutine::yield() {
 void Coroutine::save(Snapshot& out) const {
     out.finished = finished_;
     out.context = self_;
-    if (finished_) {
+    // Finished, or not yet begun: no frame of the body stands on the stack.
+    if (finished_ || !suspendedAt_) {
         out.stack.clear();
         return;
     }
@@ -109,7 +110,7 @@ void Coroutine::restore(const Snapshot& in) {
 #if defined(__x86_64__)
     self_.uc_mcontext.fpregs = &self_.__fpregs_mem;
 #endif
-    suspendedAt_ = top() - in.stack.size();
+    suspendedAt_ = in.stack.empty() ? nullptr : top() - in.stack.size();
 #if KELVORA_ASAN
     // The frames put back have their red zones where the sanitizer no longer
     // knows them.

@@ -39,6 +39,8 @@ public:
     // From inside the body: back to whoever called resume().
     void yield();
     bool finished() const { return finished_; }
+    // The body has run up to a yield at least once.
+    bool begun() const { return finished_ || suspendedAt_ != nullptr; }
 
     // The body as it stands, suspended in yield(): its stack and registers.
     // Good for this process and this coroutine only.

@@ -2,7 +2,10 @@
 
 #include <libretro.h>
 
+#include <array>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "hosts/common/pc_keys.h"
 
@@ -20,46 +23,90 @@ constexpr NamedKey kNamedKeys[] = {
     {RETROK_DOWN, extended(kScanDown)},  {RETROK_LEFT, extended(kScanLeft)},  {RETROK_RIGHT, extended(kScanRight)},
 };
 
-bool printable(uint32_t c) { return c >= ' ' && c <= '~'; }
+// What Shift makes of the keys of a US keyboard that are not letters.
+constexpr std::string_view kUnshifted = "1234567890-=[]\\;',./`";
+constexpr std::string_view kShifted = "!@#$%^&*()_+{}|:\"<>?~";
 
-std::optional<Keystroke> namedKey(unsigned keycode) {
+// Every key asked about: the named ones, the Pause key, each printable
+// character's own key (RETROK_* codes are those characters), the keypad's
+// digits and the two Shifts.
+struct KeyTable {
+    std::array<unsigned, 128> code{};
+    unsigned count = 0;
+};
+
+constexpr KeyTable makeTable() {
+    KeyTable t;
+    for (const NamedKey& k : kNamedKeys) t.code[t.count++] = k.keycode;
+    t.code[t.count++] = RETROK_PAUSE;
+    for (unsigned c = ' '; c <= '~'; ++c)
+        if (c < 'A' || c > 'Z') t.code[t.count++] = c;
+    for (unsigned c = RETROK_KP0; c <= RETROK_KP9; ++c) t.code[t.count++] = c;
+    t.code[t.count++] = RETROK_LSHIFT;
+    t.code[t.count++] = RETROK_RSHIFT;
+    return t;
+}
+constexpr KeyTable kTable = makeTable();
+static_assert(kTable.count <= 128);
+
+bool isShift(unsigned code) { return code == RETROK_LSHIFT || code == RETROK_RSHIFT; }
+
+std::optional<Keystroke> keystrokeOf(unsigned code, bool shift) {
     for (const NamedKey& k : kNamedKeys)
-        if (k.keycode == keycode) return k.key;
-    return std::nullopt;
+        if (k.keycode == code) return k.key;
+    if (code >= RETROK_KP0 && code <= RETROK_KP9) return character(static_cast<uint8_t>('0' + code - RETROK_KP0));
+    if (code < ' ' || code > '~') return std::nullopt;
+    char c = static_cast<char>(code);
+    if (shift && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const size_t at = kUnshifted.find(c);
+    if (shift && at != std::string_view::npos) c = kShifted[at];
+    return character(static_cast<uint8_t>(c));
 }
 
 }  // namespace
 
-RetroKeyboard::Event RetroKeyboard::handle(bool down, unsigned keycode, uint32_t character, int64_t nowMicros,
-                                           const Typematic::Sink& sink) {
-    if (!down) {
-        if (keycode != RETROK_UNKNOWN && keycode == held_) releaseAll();
-        return Event::none;
-    }
-    if (keycode == RETROK_PAUSE) return Event::pause;
-    // A character posted on its own is the text of the press before it.
-    if (keycode == RETROK_UNKNOWN) {
-        if (character == typedAlone_) {
-            typedAlone_ = 0;
-            return Event::none;
+const unsigned* RetroKeyboard::keys() { return kTable.code.data(); }
+unsigned RetroKeyboard::keyCount() { return kTable.count; }
+
+bool RetroKeyboard::plausible() const {
+    for (unsigned i = kTable.count; i < 64 * kWords; ++i)
+        if (down(i)) return false;
+    return repeating_ >= -1 && repeating_ < int(kTable.count) && (repeating_ < 0 || down(unsigned(repeating_)));
+}
+
+RetroKeyboard::Event RetroKeyboard::poll(const Held& held, int64_t nowMicros, const Typematic::Sink& sink) {
+    uint64_t now[kWords] = {};
+    bool shift = false;
+    for (unsigned i = 0; i < kTable.count; ++i)
+        if (held(kTable.code[i])) {
+            now[i / 64] |= uint64_t{1} << (i % 64);
+            shift |= isShift(kTable.code[i]);
         }
-        if (printable(character)) sink({static_cast<uint8_t>(character), 0});
-        return Event::none;
+    Event event = Event::none;
+    for (unsigned i = 0; i < kTable.count; ++i) {
+        const bool was = down(i), is = (now[i / 64] >> (i % 64)) & 1;
+        if (was == is) continue;
+        const unsigned code = kTable.code[i];
+        if (!is) {
+            if (int(i) == repeating_) {
+                typematic_.stop();
+                repeating_ = -1;
+            }
+            continue;
+        }
+        if (code == RETROK_PAUSE) {
+            event = Event::pause;
+            continue;
+        }
+        // Shift and the like give nothing and leave the held key repeating.
+        const std::optional<Keystroke> k = keystrokeOf(code, shift);
+        if (!k) continue;
+        sink(*k);
+        repeating_ = int(i);
+        typematic_.pressed(nowMicros);
+        typematic_.learn(*k);
     }
-    // The system's own repeats: the typematic below makes them.
-    if (keycode == held_) return Event::none;
-    typedAlone_ = 0;
-    std::optional<Keystroke> k = namedKey(keycode);
-    if (!k && printable(character)) k = Keystroke{static_cast<uint8_t>(character), 0};
-    if (!k && character == 0 && printable(keycode)) {
-        k = Keystroke{static_cast<uint8_t>(keycode), 0};
-        typedAlone_ = keycode;
-    }
-    if (!k) return Event::none;
-    // Shift and the like give nothing and leave the held key repeating.
-    sink(*k);
-    held_ = keycode;
-    typematic_.pressed(nowMicros);
-    typematic_.learn(*k);
-    return Event::none;
+    std::memcpy(down_, now, sizeof down_);
+    typematic_.repeatDue(nowMicros, sink);
+    return event;
 }

@@ -1,31 +1,39 @@
-// The front end's keyboard (libretro's keyboard callback) as the keystrokes
-// of a PC keyboard: the BIOS codes of the keys without a character, the
-// characters typed, and the typematic repeat of the key held, in place of
-// the system's own. Called by the core's entry, from the front end's
-// keyboard callback and once a frame.
+// The front end's keyboard as the keystrokes of a PC keyboard, read key by
+// key each frame (libretro's RETRO_DEVICE_KEYBOARD through input_state, the
+// input that netplay and run-ahead share): a key that went down gives the
+// BIOS code of a key without a character or the character it types, Shift
+// as on a US keyboard, and the key held last repeats as the PC's typematic
+// repeats it. Plain data, kept in the core's save states. Called by the
+// core's session once a frame.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "hosts/common/typematic.h"
 #include "services/keyboard.h"
 
 class RetroKeyboard {
 public:
-    // What an event asks of the host beyond its keystrokes.
+    // What a frame asks of the host beyond its keystrokes.
     enum class Event { none, pause };
+    // Whether the key of this RETROK_* code is down now.
+    using Held = std::function<bool(unsigned keycode)>;
 
-    // One call of the keyboard callback, at `nowMicros` of the front end's frames.
-    Event handle(bool down, unsigned keycode, uint32_t character, int64_t nowMicros, const Typematic::Sink& sink);
-    void repeatDue(int64_t nowMicros, const Typematic::Sink& sink) { typematic_.repeatDue(nowMicros, sink); }
-    // The front end no longer tells of keys (the core is put away): none is held.
-    void releaseAll() {
-        typematic_.stop();
-        held_ = 0;
-    }
+    // The keys the front end is asked about each frame, by RETROK_* code.
+    static const unsigned* keys();
+    static unsigned keyCount();
+
+    // One frame's look at the keyboard, at `nowMicros` of the front end's frames.
+    Event poll(const Held& held, int64_t nowMicros, const Typematic::Sink& sink);
+    // The keys found down at the last look, bit n for keys()[n].
+    bool down(unsigned index) const { return (down_[index / 64] >> (index % 64)) & 1; }
+    // Whether the keys down and the key repeating are keys there are (a state read back).
+    bool plausible() const;
 
 private:
+    static constexpr unsigned kWords = 2;
     Typematic typematic_;
-    unsigned held_ = 0;        // the key whose keystroke repeats
-    uint32_t typedAlone_ = 0;  // the character a press gave without its text; its text event is not typed again
+    uint64_t down_[kWords] = {};
+    int repeating_ = -1;  // the key (by index) whose keystroke repeats
 };

@@ -17,6 +17,8 @@ public:
 
     // The buttons held now, at `nowMicros` of the front end's frames.
     void update(uint32_t held, int64_t nowMicros, PadFeed& pads);
+    // Whether the buttons held are buttons there are (a state read back).
+    bool plausible() const { return held_ < (1u << kButtonIds); }
 
 private:
     uint32_t held_ = 0;

@@ -1,9 +1,13 @@
 #include "programs/libretro/core_session.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <new>
 #include <type_traits>
 
 #include "programs/libretro/libretro_state.h"
@@ -27,20 +31,56 @@ namespace {
 // A recording notes the screen and the game state this often, in reads, as
 // the desktop's do.
 constexpr long kCheckEvery = 1000;
-
+// The run is kept for the save states where a tick ends a second or more
+// after the tick kept last: a state plays at most the frames since.
+constexpr int64_t kSnapshotEvery = 60;
 // Quick states: one every half second for the last half minute, then one
-// every half minute for the last hour. A state of any frame in between comes
-// back by replaying from the one before it, at most half a minute of play.
+// every half minute for the last hour, and those the front end asked for
+// last (run-ahead goes back to them every frame). A state of any frame in
+// between comes back by replaying from the one before it.
 constexpr int64_t kNearEvery = 30, kNearSpan = 30 * 60, kFarEvery = 1800;
-constexpr size_t kFarKept = 120;
+constexpr size_t kFarKept = 120, kAskedKept = 4;
+// Far beyond any run: a state claiming more frames is not one of ours.
+constexpr int64_t kMostFrames = int64_t{1} << 40;
+// A wait of a recording with no WAIT line at all, as the window holds it.
+constexpr int64_t kUnnotedWaitMillis = 1000;
 
-static_assert(std::is_trivially_copyable_v<RetroPad> && std::is_trivially_copyable_v<ControlFeed::State> &&
-              std::is_trivially_copyable_v<RetroKeyboard>);
-constexpr size_t kDeviceBytes = sizeof(RetroPad) + sizeof(ControlFeed::State) + sizeof(RetroKeyboard);
+// A quick hash of 64-bit words in four lanes, for the states' checksums and
+// the frames' hashes: a state is checked whole every time it comes back.
+struct WordHash {
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    static uint64_t mix(uint64_t h, uint64_t w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 32);
+    }
+    void add(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; n >= 32; p += 32, n -= 32)
+            for (int i = 0; i < 4; ++i) {
+                uint64_t w;
+                std::memcpy(&w, p + 8 * i, 8);
+                lane[i] = mix(lane[i], w);
+            }
+        for (; n > 0; ++p, --n) lane[0] = mix(lane[0], *p);
+    }
+    void add(int64_t v) { lane[1] = mix(lane[1], uint64_t(v)); }
+    uint64_t value() const {
+        uint64_t h = lane[0];
+        for (int i = 1; i < 4; ++i) h = mix(h * 31, lane[i]);
+        return mix(h, 0x94D049BB133111EBull);
+    }
+};
 
-void putVarint(unsigned char*& out, uint64_t v) {
-    for (; v >= 0x80; v >>= 7) *out++ = static_cast<unsigned char>(v | 0x80);
-    *out++ = static_cast<unsigned char>(v);
+uint64_t hashOf(const void* data, size_t n) {
+    WordHash h;
+    h.add(data, n);
+    h.add(int64_t(n));
+    return h.value();
+}
+
+void putVarint(std::vector<uint8_t>& out, uint64_t v) {
+    for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
+    out.push_back(static_cast<uint8_t>(v));
 }
 
 bool getVarint(const unsigned char*& in, const unsigned char* end, uint64_t& v) {
@@ -53,11 +93,205 @@ bool getVarint(const unsigned char*& in, const unsigned char* end, uint64_t& v) 
     return false;
 }
 
+// The bytes of a T that hold its members, not the gaps the compiler left
+// between them: default construction writes every member and no gap, so a
+// byte that comes out the same over zeros and over ones is a member's.
+template <typename T>
+std::array<uint8_t, sizeof(T)> memberBytes() {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    alignas(T) unsigned char zeros[sizeof(T)], ones[sizeof(T)];
+    std::memset(zeros, 0, sizeof zeros);
+    std::memset(ones, 0xFF, sizeof ones);
+    new (zeros) T;
+    new (ones) T;
+    std::array<uint8_t, sizeof(T)> mask{};
+    for (size_t i = 0; i < sizeof(T); ++i) mask[i] = zeros[i] == ones[i] ? 0xFF : 0;
+    return mask;
+}
+
+// A T as a state holds it: its members' bytes, its gaps zero, so that the
+// same run makes the same state in any process. Every member of a T with
+// gaps has a default, so that memberBytes finds them.
+template <typename T>
+void putRaw(std::vector<uint8_t>& out, const T& v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    if constexpr (std::has_unique_object_representations_v<T>) {
+        out.insert(out.end(), p, p + sizeof v);  // no gaps
+    } else {
+        static const std::array<uint8_t, sizeof(T)> mask = memberBytes<T>();
+        for (size_t i = 0; i < sizeof(T); ++i) out.push_back(p[i] & mask[i]);
+    }
+}
+
+// The services' snapshots whose members have no defaults, member by member.
+void putKeyboard(std::vector<uint8_t>& out, const KeyboardSnapshot& k) {
+    for (const Keystroke& key : k.slot) {
+        out.push_back(key.charCode);
+        out.push_back(key.scanCode);
+    }
+    for (const int64_t v : {int64_t{k.head}, int64_t{k.count}, int64_t{k.reads}, int64_t{k.phase}, int64_t{k.waiting}})
+        putRaw(out, v);
+}
+
+bool getInt(const unsigned char*& in, const unsigned char* end, int64_t& v);
+
+bool getKeyboard(const unsigned char*& in, const unsigned char* end, KeyboardSnapshot& k) {
+    for (Keystroke& key : k.slot) {
+        if (end - in < 2) return false;
+        key = {in[0], in[1]};
+        in += 2;
+    }
+    int64_t head, count, reads, phase, waiting;
+    if (!getInt(in, end, head) || !getInt(in, end, count) || !getInt(in, end, reads) || !getInt(in, end, phase) ||
+        !getInt(in, end, waiting) || waiting < 0 || waiting > 1 || reads < 0)
+        return false;
+    k.head = int(head);
+    k.count = int(count);
+    k.reads = long(reads);
+    k.phase = int(phase);
+    k.waiting = waiting == 1;
+    return head == k.head && count == k.count && phase == k.phase;
+}
+
+template <typename T>
+bool getRaw(const unsigned char*& in, const unsigned char* end, T& v) {
+    if (size_t(end - in) < sizeof v) return false;
+    std::memcpy(&v, in, sizeof v);
+    in += sizeof v;
+    return true;
+}
+
+bool getInt(const unsigned char*& in, const unsigned char* end, int64_t& v) { return getRaw(in, end, v); }
+
+// The screen, row by row: a row as the one above it, as runs of a colour,
+// or as its pixels two to a byte, whichever is shortest. A run byte holds
+// the colour and the run's length up to 15; a length byte of 0 is followed
+// by the length.
+enum RowKind : uint8_t { kSameRow, kRunRow, kPackedRow };
+
+void packScreen(std::vector<uint8_t>& out) {
+    const SoftwareScreen& screen = softwareScreen();
+    std::vector<uint8_t> runs;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* row = screen.pixel[y];
+        if (y > 0 && std::memcmp(row, screen.pixel[y - 1], kScreenWidth) == 0) {
+            out.push_back(kSameRow);
+            continue;
+        }
+        runs.clear();
+        for (int x = 0; x < kScreenWidth;) {
+            int n = 1;
+            while (x + n < kScreenWidth && row[x + n] == row[x]) ++n;
+            if (n < 16) {
+                runs.push_back(static_cast<uint8_t>(n << 4 | row[x]));
+            } else {
+                runs.push_back(row[x]);
+                putVarint(runs, uint64_t(n));
+            }
+            x += n;
+        }
+        if (runs.size() < kScreenWidth / 2) {
+            out.push_back(kRunRow);
+            out.insert(out.end(), runs.begin(), runs.end());
+        } else {
+            out.push_back(kPackedRow);
+            for (int x = 0; x < kScreenWidth; x += 2) out.push_back(static_cast<uint8_t>(row[x] << 4 | row[x + 1]));
+        }
+    }
+}
+
+bool unpackScreen(const unsigned char*& in, const unsigned char* end, uint8_t (*pixel)[kScreenWidth]) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+        uint8_t kind;
+        if (!getRaw(in, end, kind)) return false;
+        uint8_t* row = pixel[y];
+        if (kind == kSameRow) {
+            if (y == 0) return false;
+            std::memcpy(row, pixel[y - 1], kScreenWidth);
+        } else if (kind == kRunRow) {
+            for (int x = 0; x < kScreenWidth;) {
+                uint8_t b;
+                if (!getRaw(in, end, b)) return false;
+                uint64_t n = b >> 4;
+                if (n == 0 && (!getVarint(in, end, n) || n < 16)) return false;
+                if (n > uint64_t(kScreenWidth - x)) return false;
+                std::memset(row + x, b & 0x0F, n);
+                x += int(n);
+            }
+        } else if (kind == kPackedRow) {
+            if (end - in < kScreenWidth / 2) return false;
+            for (int x = 0; x < kScreenWidth; x += 2, ++in) {
+                row[x] = *in >> 4;
+                row[x + 1] = *in & 0x0F;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameKey(Keystroke a, Keystroke b) { return a.charCode == b.charCode && a.scanCode == b.scanCode; }
+
 }  // namespace
+
+uint64_t stateChecksum(const void* data) {
+    const auto* state = static_cast<const unsigned char*>(data);
+    StateHeader h;
+    std::memcpy(&h, state, sizeof h);
+    h.checksum = 0;
+    WordHash sum;
+    sum.add(&h, sizeof h);
+    sum.add(state + sizeof h, kStateBytes - sizeof h);
+    return sum.value();
+}
+
+FrameHashes frameHashes() {
+    FrameHashes h;
+    const SoftwareScreen& screen = softwareScreen();
+    h.screen = hashOf(screen.pixel, sizeof screen.pixel);
+    WordHash state;
+    state.add(&game, sizeof game);
+    state.add(int64_t{readsStarted()});
+    state.add(int64_t{randomNumbersDrawn()});
+    state.add(virtualNanos());
+    state.add(int64_t{loopCount().game});
+    state.add(int64_t{loopCount().tick});
+    // The services' state beside the game's: what is waiting in the
+    // keyboard buffer, where the drawing stands, what the controls are told.
+    const KeyboardSnapshot k = keyboardSnapshot();
+    for (int i = 0; i < k.count; ++i) {
+        const Keystroke key = k.slot[(k.head + i) % kKeyboardBufferSize];
+        state.add(int64_t{key.charCode} << 8 | key.scanCode);
+    }
+    state.add(int64_t{k.count} << 8 | k.phase << 1 | k.waiting);
+    const GraphicsState& g = graphicsState();
+    for (const int64_t v :
+         {int64_t{g.mode}, int64_t{g.colour}, int64_t{g.x}, int64_t{g.y}, int64_t{g.textRow}, int64_t{g.textColumn}})
+        state.add(v);
+    state.add(&g.world, sizeof g.world);
+    state.add(int64_t{randomSnapshot().state});
+    state.add(int64_t(controlsContext().asked) << 8 | uint8_t(controlsContext().carFloor));
+    h.state = state.value();
+    return h;
+}
+
+// Held in a state as its bytes: no byte of it may be left to chance, so that
+// two sides of netplay make the same state of the same run.
+struct CoreSession::Devices {
+    RetroPad pad;
+    uint32_t unused = 0;
+    ControlFeed::State controls;
+    RetroKeyboard keyboard;
+};
+static_assert(std::is_trivially_copyable_v<RetroPad> && std::is_trivially_copyable_v<ControlFeed::State> &&
+              std::is_trivially_copyable_v<RetroKeyboard>);
+
+const size_t CoreSession::kStateSize = kStateBytes;
 
 struct CoreSession::Checkpoint {
     int64_t frames;
-    size_t inputs;  // of the run's inputs, those of frames up to this one
+    size_t inputs, snapshots;  // of the run's inputs and snapshots, those up to this frame
     Coroutine::Snapshot coroutine;
     GameState state;
     std::vector<uint8_t> screen;
@@ -69,17 +303,92 @@ struct CoreSession::Checkpoint {
     ControlsContext controls;
     LibretroHost::Pace pace;
     RunDigester digester;
-    int lastGame, lastTick;
-    size_t recorded, checks;
+    Devices devices;
+    Playing playing;
+    long framesToPlay;
+    size_t recorded, checks, waits;
+    bool asked = false;                 // kept because the front end asked for a state of it
+    std::optional<FrameHashes> hashes;  // known when it was asked for
 };
 
-void CoreSession::keepCheckpoint(size_t inputs) {
-    const int64_t at = host_.pace().frames;
-    if (at % kNearEvery != 0 || !host_.coroutine()) return;
+namespace {
+// What a state's layout depends on, as this build lays it out.
+constexpr uint32_t layoutOf(size_t devices) {
+    return uint32_t(sizeof(StateHeader) * 131 + sizeof(GameState) * 17 + sizeof(GraphicsState) * 7 +
+                    sizeof(KeyboardSnapshot) * 5 + sizeof(LibretroHost::Pace) * 3 + sizeof(RunDigester) + devices);
+}
+}  // namespace
+
+struct CoreSession::Parts {
+    GameState state;
+    GraphicsState graphics;
+    KeyboardSnapshot keyboard;
+    ClockSnapshot clock;
+    RandomSnapshot random;
+    LoopCount loop;
+    ControlsContext controls;
+    LibretroHost::Pace pace;
+    RunDigester digester;
+    Devices devices;
+    Playing playing;
+    std::vector<uint8_t> screen = std::vector<uint8_t>(size_t(kScreenWidth) * kScreenHeight);
+};
+
+struct CoreSession::Incoming {
+    StateHeader header;
+    Devices devices;
+    std::vector<uint8_t> snapshot;
+    uint64_t snapshotHash;
+    std::unique_ptr<Parts> parts;  // read only when the run goes on from the snapshot
+    std::vector<Input> inputs;
+};
+
+struct CoreSession::History {
+    std::vector<Input> inputs;
+    std::vector<Snapshot> snapshots;
+    std::vector<Recorded> recorded;
+    std::vector<Check> checks;
+    std::vector<Wait> waits;
+    std::map<int64_t, std::shared_ptr<const Checkpoint>> checkpoints;
+    bool startUnknown;
+};
+
+CoreSession::History CoreSession::takeHistory() {
+    return {std::move(inputs_), std::move(snapshots_),   std::move(recorded_), std::move(checks_),
+            std::move(waits_),  std::move(checkpoints_), startUnknown_};
+}
+
+void CoreSession::putHistory(History&& h) {
+    inputs_ = std::move(h.inputs);
+    snapshots_ = std::move(h.snapshots);
+    recorded_ = std::move(h.recorded);
+    checks_ = std::move(h.checks);
+    waits_ = std::move(h.waits);
+    checkpoints_ = std::move(h.checkpoints);
+    startUnknown_ = h.startUnknown;
+}
+
+CoreSession::Devices CoreSession::devices() const {
+    Devices d;
+    std::memset(static_cast<void*>(&d), 0, sizeof d);
+    d.pad = pad_;
+    d.controls = controls_.state();
+    d.keyboard = keyboard_;
+    return d;
+}
+
+void CoreSession::setDevices(const Devices& d) {
+    pad_ = d.pad;
+    controls_.restore(d.controls);
+    keyboard_ = d.keyboard;
+}
+
+std::shared_ptr<CoreSession::Checkpoint> CoreSession::checkpointNow() const {
     auto c = std::make_shared<Checkpoint>();
-    c->frames = at;
-    c->inputs = inputs;
-    host_.coroutine()->save(c->coroutine);
+    c->frames = host_.pace().frames;
+    c->inputs = inputs_.size();
+    c->snapshots = snapshots_.size();
+    if (host_.coroutine()) host_.coroutine()->save(c->coroutine);
     c->state = game;
     const auto& px = softwareScreen().pixel;
     c->screen.assign(&px[0][0], &px[0][0] + sizeof px);
@@ -91,64 +400,78 @@ void CoreSession::keepCheckpoint(size_t inputs) {
     c->controls = controlsContext();
     c->pace = host_.pace();
     c->digester = digester_;
-    c->lastGame = lastGame_;
-    c->lastTick = lastTick_;
+    c->devices = devices();
+    c->playing = playing_;
+    c->framesToPlay = framesToPlay_;
     c->recorded = recorded_.size();
     c->checks = checks_.size();
-    checkpoints_[at] = std::move(c);
-    size_t far = 0;
-    for (auto it = checkpoints_.begin(); it != checkpoints_.end();) {
-        const bool near = it->first > at - kNearSpan;
-        if (!near && it->first % kFarEvery != 0) {
-            it = checkpoints_.erase(it);
-            continue;
-        }
-        far += !near;
-        ++it;
-    }
-    for (; far > kFarKept; --far) checkpoints_.erase(checkpoints_.begin());
+    c->waits = waits_.size();
+    return c;
 }
 
-// The latest quick state at or before the frame whose inputs are the
-// state's own: the run goes on from there.
-bool CoreSession::restoreCheckpoint(const std::vector<Input>& inputs, int64_t frames) {
-    const auto byFrame = [](const Input& in, int64_t f) { return in.frame <= f; };
-    for (auto it = checkpoints_.upper_bound(frames); it != checkpoints_.begin();) {
-        const Checkpoint& c = *(--it)->second;
-        const auto end =
-            std::partition_point(inputs.begin(), inputs.end(), [&](const Input& in) { return byFrame(in, c.frames); });
-        const size_t n = static_cast<size_t>(end - inputs.begin());
-        const auto same = [](const Input& a, const Input& b) {
-            return a.frame == b.frame && a.key.charCode == b.key.charCode && a.key.scanCode == b.key.scanCode;
-        };
-        if (n != c.inputs || n > inputs_.size() || !std::equal(inputs.begin(), end, inputs_.begin(), same)) continue;
-        host_.coroutine()->restore(c.coroutine);
-        game = c.state;
-        SoftwareScreen& screen = softwareScreen();
-        std::memcpy(screen.pixel, c.screen.data(), sizeof screen.pixel);
-        std::fill(std::begin(screen.rowWritten), std::end(screen.rowWritten), true);
-        ++screen.changes;
-        graphicsState() = c.graphics;
-        restoreKeyboard(c.keyboard);
-        restoreClock(c.clock);
-        restoreRandom(c.random);
-        setLoopCount(c.loop);
-        tellControls(c.controls);
-        host_.setPace(c.pace);
-        digester_ = c.digester;
-        lastGame_ = c.lastGame;
-        lastTick_ = c.lastTick;
-        recorded_.resize(c.recorded);
-        checks_.resize(c.checks);
-        checkpoints_.erase(std::next(it), checkpoints_.end());
-        ++generation_;
-        pending_.clear();
-        pausePending_ = false;
-        playInputs(inputs, n, c.frames + 1, frames);
-        inputs_ = inputs;
-        return true;
+// Everything of the run as the checkpoint has it, on the coroutine it was
+// taken from.
+void CoreSession::putBack(const Checkpoint& c) {
+    host_.coroutine()->restore(c.coroutine);
+    game = c.state;
+    // Only the rows that differ are compared with the picture on show again.
+    SoftwareScreen& screen = softwareScreen();
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* row = &c.screen[size_t(y) * kScreenWidth];
+        if (std::memcmp(screen.pixel[y], row, kScreenWidth) == 0) continue;
+        std::memcpy(screen.pixel[y], row, kScreenWidth);
+        screen.rowWritten[y] = true;
     }
-    return false;
+    ++screen.changes;
+    graphicsState() = c.graphics;
+    restoreKeyboard(c.keyboard);
+    restoreClock(c.clock);
+    restoreRandom(c.random);
+    setLoopCount(c.loop);
+    tellControls(c.controls);
+    host_.setPace(c.pace);
+    digester_ = c.digester;
+    setDevices(c.devices);
+    playing_ = c.playing;
+    framesToPlay_ = c.framesToPlay;
+    inputs_.resize(c.inputs);
+    snapshots_.resize(c.snapshots);
+    recorded_.resize(c.recorded);
+    checks_.resize(c.checks);
+    waits_.resize(c.waits);
+    pending_.clear();
+    pausePending_ = false;
+    ++generation_;
+    if (c.hashes) hashCache_ = HashesAt{c.frames, generation_, *c.hashes};
+}
+
+void CoreSession::keepCheckpoint(bool asked) {
+    const int64_t at = host_.pace().frames;
+    if (!host_.coroutine() || (!asked && at % kNearEvery != 0)) return;
+    if (const auto found = checkpoints_.find(at); found != checkpoints_.end()) {
+        if (asked && !found->second->asked) {
+            auto c = std::make_shared<Checkpoint>(*found->second);
+            c->asked = true;
+            c->hashes = hashesNow();
+            found->second = std::move(c);
+        }
+        return;
+    }
+    std::shared_ptr<Checkpoint> c = checkpointNow();
+    c->asked = asked;
+    if (asked) c->hashes = hashesNow();
+    checkpoints_[at] = std::move(c);
+    size_t far = 0, askedKept = 0;
+    for (auto it = checkpoints_.rbegin(); it != checkpoints_.rend();) {
+        const int64_t f = it->first;
+        const bool near = f > at - kNearSpan && f % kNearEvery == 0;
+        const bool farOne = f % kFarEvery == 0 && ++far <= kFarKept;
+        const bool keptAsked = it->second->asked && ++askedKept <= kAskedKept;
+        if (near || farOne || keptAsked)
+            ++it;
+        else
+            it = std::make_reverse_iterator(checkpoints_.erase(std::next(it).base()));
+    }
 }
 
 void CoreSession::program() {
@@ -160,29 +483,51 @@ void CoreSession::program() {
     }
 }
 
+void CoreSession::goOnAfterTick() {
+    try {
+        playGames(true);
+    } catch (const ProcessEnd&) {
+    } catch (const std::exception& e) {
+        log_(std::string("the game stopped: ") + e.what());
+    }
+}
+
+void CoreSession::playRecording(const std::string& path) {
+    content_ = loadInputScript(path);
+    const std::string text = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    contentHash_ = hashOf(text.data(), text.size()) | 1;
+}
+
 void CoreSession::begin() {
     host_.stop();
     game = GameState{};
     inputs_.clear();
+    snapshots_.assign(1, Snapshot{});
+    snapshots_[0].hash = hashOf(nullptr, 0);
+    framesToPlay_ = 0;
     recorded_.clear();
     checks_.clear();
+    waits_.clear();
     digester_ = RunDigester{};
-    lastGame_ = lastTick_ = 0;
-    pad_ = RetroPad{};
-    controls_.restore({});
-    keyboard_ = RetroKeyboard{};
+    setDevices({});
     pending_.clear();
     pausePending_ = false;
+    playing_ = Playing{};
+    playing_.on = content_.has_value();
+    startUnknown_ = false;
     checkpoints_.clear();  // of the stack that is gone
     ++generation_;
     setKeystrokeObserver([this](long read, Keystroke k) { recorded_.push_back({read, k}); });
     host_.onTickEnded = [this](int gameNumber, int tickNumber) {
         digester_.tickEnded(gameNumber, tickNumber);
-        lastGame_ = gameNumber;
-        lastTick_ = tickNumber;
+        tickEnded();
     };
-    host_.onRead = [this](long read) {
-        if (read % kCheckEvery == 0) checks_.push_back({read, RunDigester{}.digest()});
+    host_.onRead = [this](long read) { onRead(read); };
+    host_.onWaited = [this](long read, long frames) {
+        waits_.push_back({read, std::min(kLongestWaitMillis, (frames * 1000 + 30) / 60)});
     };
     host_.start([this] { program(); });
     // Before the first frame's keys enter the buffer.
@@ -202,113 +547,280 @@ void CoreSession::stop() {
     setKeystrokeObserver(nullptr);
 }
 
-void CoreSession::keyboardEvent(bool down, unsigned keycode, uint32_t character) {
-    const int64_t now = frameMicros(host_.pace().frames + 1);
-    const RetroKeyboard::Event e =
-        keyboard_.handle(down, keycode, character, now, [this](Keystroke k) { pending_.push_back(k); });
-    if (e == RetroKeyboard::Event::pause && pauseKeyPauses_) pausePending_ = true;
+void CoreSession::tickEnded() {
+    if (host_.pace().frames - snapshots_.back().frame < kSnapshotEvery) return;
+    Snapshot s;
+    s.frame = host_.pace().frames;
+    s.bytes = packSnapshot();
+    s.hash = hashOf(s.bytes.data(), s.bytes.size());
+    s.inputs = inputs_.size();
+    s.recorded = recorded_.size();
+    s.checks = checks_.size();
+    s.waits = waits_.size();
+    snapshots_.push_back(std::move(s));
+    framesToPlay_ = 0;
 }
 
-void CoreSession::runFrame(uint32_t padHeld) {
+void CoreSession::onRead(long read) {
+    if (read % kCheckEvery == 0) checks_.push_back({read, RunDigester{}.digest()});
+    if (!playing_.on) return;
+    const InputScript& script = *content_;
+    for (; playing_.check < script.checks.size() && script.checks[playing_.check].read <= read; ++playing_.check) {
+        const ScriptCheck& c = script.checks[playing_.check];
+        if (c.read != read) continue;
+        const RunDigest now = RunDigester{}.digest();
+        if (now.screen != c.screen || now.state != c.state) {
+            tell_("The recording went another way before its check at read " + std::to_string(c.read) + " (line " +
+                  std::to_string(c.lineNumber) + "): it stops here, and the game is yours");
+            playing_.on = false;
+            return;
+        }
+    }
+    for (; playing_.line < script.lines.size() && script.lines[playing_.line].read <= read; ++playing_.line) {
+        const ScriptLine& line = script.lines[playing_.line];
+        if (!line.key) {
+            tell_("The recording has played to its end: the game is yours");
+            playing_.on = false;
+            return;
+        }
+        pushKeystroke(*line.key);
+    }
+}
+
+bool CoreSession::step(const std::vector<Keystroke>& keys, bool pause) {
+    // A recording's waiting read: its key comes once the wait has stood as
+    // long as it did, whatever read it names.
+    const LibretroHost::Pace& pace = host_.pace();
+    if (playing_.on && pace.waiting && !pace.paused && waitingKeystrokes() == 0) {
+        const InputScript& script = *content_;
+        const long read = readsStarted();
+        const auto wait = script.waitMillis.find(read);
+        const int64_t millis = wait != script.waitMillis.end() ? wait->second
+                               : script.waitMillis.empty()     ? kUnnotedWaitMillis
+                                                               : 0;
+        if ((pace.frames + 1 - pace.waitBegan) * 1000 >= millis * 60 && playing_.line < script.lines.size()) {
+            const ScriptLine& line = script.lines[playing_.line];
+            if (line.key) {
+                pushKeystroke(*line.key);
+                ++playing_.line;
+            } else {
+                tell_("The recording has played to its end: the game is yours");
+                playing_.on = false;
+            }
+        }
+    }
+    const size_t before = snapshots_.size();
+    const bool ran = host_.runFrame(keys, pause);
+    if (ran && snapshots_.size() == before) ++framesToPlay_;
+    return ran;
+}
+
+void CoreSession::runFrame(uint32_t padHeld, const RetroKeyboard::Held& keyboard) {
     const int64_t frame = host_.pace().frames + 1;
     const int64_t now = frameMicros(frame);
     const auto sink = [this](Keystroke k) { pending_.push_back(k); };
+    if (keyboard_.poll(keyboard, now, sink) == RetroKeyboard::Event::pause && pauseKeyPauses_) pausePending_ = true;
+    // A key the front end binds to the RetroPad as well (its arrows, by
+    // default) comes from both at once: it types once.
+    const size_t typed = pending_.size();
     pad_.update(padHeld, now, pads_);
     controls_.due(now);
-    keyboard_.repeatDue(now, sink);
+    for (size_t i = typed; i < pending_.size();) {
+        const auto same = std::find_if(pending_.begin(), pending_.begin() + long(typed),
+                                       [&](Keystroke k) { return sameKey(k, pending_[i]); });
+        if (same == pending_.begin() + long(typed))
+            ++i;
+        else
+            pending_.erase(pending_.begin() + long(i));
+    }
+    // While a recording plays, the player's keys wait: only a pause goes in.
+    if (playing_.on && !host_.pace().paused) pending_.clear();
     for (const Keystroke& k : pending_) inputs_.push_back({frame, k});
     if (pausePending_) inputs_.push_back({frame, {0, kPauseMark}});
-    host_.runFrame(pending_, pausePending_);
+    step(pending_, pausePending_);
     pending_.clear();
     pausePending_ = false;
-    keepCheckpoint(inputs_.size());
+    keepCheckpoint(false);
+    if (ended() && playing_.on) {
+        tell_("The recording has played to its end");
+        playing_.on = false;
+    }
     if (ended() && !recordingDone_) writeRecording();
 }
 
-void CoreSession::replay(const std::vector<Input>& inputs, int64_t frames) {
-    begin();
-    playInputs(inputs, 0, 1, frames);
-    inputs_ = inputs;
-}
-
-void CoreSession::playInputs(const std::vector<Input>& inputs, size_t next, int64_t from, int64_t to) {
-    // Nobody sees the frames played again; the last is shown whole.
-    host_.setShowing(false);
+// Plays the inputs from `next` on, frames `from` to the state's own, as the
+// frames were played: false when the game ran more frames than the state
+// says it did.
+bool CoreSession::playOn(const Incoming& s, size_t next, int64_t from, long played) {
     std::vector<Keystroke> keys;
-    for (int64_t f = from; f <= to; ++f) {
+    for (int64_t f = from; f <= s.header.frames;) {
+        // Frames with no input while the game stands still pass at once.
+        const int64_t nextInput = next < s.inputs.size() ? s.inputs[next].frame : s.header.frames + 1;
+        const LibretroHost::Pace& pace = host_.pace();
+        const bool still = !playing_.on && (pace.paused || (pace.waiting && waitingKeystrokes() == 0) || ended());
+        if (still && nextInput > f) {
+            LibretroHost::Pace p = pace;
+            const int64_t n = nextInput - f;
+            p.frames += long(n);
+            if (!p.paused && !ended()) p.frameEnd += n * LibretroHost::kFrameNanos;
+            host_.setPace(p);
+            f = nextInput;
+            continue;
+        }
         keys.clear();
         bool pause = false;
-        for (; next < inputs.size() && inputs[next].frame == f; ++next) {
-            const Keystroke k = inputs[next].key;
+        for (; next < s.inputs.size() && s.inputs[next].frame == f; ++next) {
+            const Keystroke k = s.inputs[next].key;
             if (k.charCode == 0 && k.scanCode == kPauseMark)
                 pause = true;
             else
                 keys.push_back(k);
+            inputs_.push_back(s.inputs[next]);
         }
-        host_.runFrame(keys, pause);
-        keepCheckpoint(next);
+        const size_t before = snapshots_.size();
+        if (step(keys, pause) && snapshots_.size() == before && ++played > s.header.framesToPlay) return false;
+        ++framesPlayed_;
+        keepCheckpoint(false);
+        ++f;
     }
-    host_.setShowing(true);
-    host_.showWhole();
+    return true;
 }
 
-RunDigest CoreSession::digest() const {
-    if (!digestCache_ || digestCache_->frames != host_.pace().frames || digestCache_->generation != generation_)
-        digestCache_ = DigestAt{host_.pace().frames, generation_, digester_.digest()};
-    return digestCache_->digest;
+FrameHashes CoreSession::hashesNow() const {
+    if (!hashCache_ || hashCache_->frames != host_.pace().frames || hashCache_->generation != generation_)
+        hashCache_ = HashesAt{host_.pace().frames, generation_, frameHashes()};
+    return hashCache_->hashes;
 }
 
-size_t CoreSession::stateSize() const { return kStateBytes; }
+std::vector<uint8_t> CoreSession::packSnapshot() const {
+    std::vector<uint8_t> out;
+    out.reserve(8192);
+    putRaw(out, game);
+    putRaw(out, graphicsState());
+    putKeyboard(out, keyboardSnapshot());
+    putRaw(out, clockSnapshot());
+    putRaw(out, int64_t{randomSnapshot().state});
+    putRaw(out, int64_t{randomSnapshot().drawn});
+    putRaw(out, loopCount());
+    putRaw(out, controlsContext());
+    putRaw(out, host_.pace());
+    putRaw(out, digester_);
+    putRaw(out, devices());
+    putRaw(out, playing_);
+    packScreen(out);
+    return out;
+}
 
-bool CoreSession::serialize(void* data, size_t size) const {
-    if (size < kStateBytes) return false;
+// Reads a snapshot whole, and checks that it is a place the game stands in
+// where a tick ends: inside a frame of a running game.
+bool CoreSession::readSnapshot(const std::vector<uint8_t>& bytes, Parts& p) const {
+    const unsigned char* in = bytes.data();
+    const unsigned char* const end = in + bytes.size();
+    int64_t randomState = 0, randomDrawn = 0;
+    const bool whole = getRaw(in, end, p.state) && getRaw(in, end, p.graphics) && getKeyboard(in, end, p.keyboard) &&
+                       getRaw(in, end, p.clock) && getInt(in, end, randomState) && getInt(in, end, randomDrawn) &&
+                       randomState >= 0 && randomState <= int64_t{UINT32_MAX} && randomDrawn >= 0 &&
+                       getRaw(in, end, p.loop) && getRaw(in, end, p.controls) && getRaw(in, end, p.pace) &&
+                       getRaw(in, end, p.digester) && getRaw(in, end, p.devices) && getRaw(in, end, p.playing) &&
+                       unpackScreen(in, end, reinterpret_cast<uint8_t(*)[kScreenWidth]>(p.screen.data())) && in == end;
+    p.random = {uint32_t(randomState), long(randomDrawn)};
+    const KeyboardSnapshot& k = p.keyboard;
+    return whole && k.count >= 0 && k.count <= kKeyboardBufferSize && k.head >= 0 && k.head < kKeyboardBufferSize &&
+           k.phase >= 0 && k.phase <= 2 && !p.pace.paused && !p.pace.waiting && p.pace.frames > 0 &&
+           (!p.playing.on || content_) &&
+           (!content_ || (p.playing.line <= content_->lines.size() && p.playing.check <= content_->checks.size()));
+}
+
+void CoreSession::applySnapshot(const Parts& p) {
+    startPlatform(host_);
+    game = p.state;
+    std::memcpy(softwareScreen().pixel, p.screen.data(), sizeof softwareScreen().pixel);
+    graphicsState() = p.graphics;
+    restoreKeyboard(p.keyboard);
+    restoreClock(p.clock);
+    restoreRandom(p.random);
+    setLoopCount(p.loop);
+    tellControls(p.controls);
+    host_.setPace(p.pace);
+    host_.screenReplaced();
+    digester_ = p.digester;
+    setDevices(p.devices);
+    playing_ = p.playing;
+}
+
+bool CoreSession::serialize(void* data, size_t size) {
+    if (size < kStateBytes || !host_.coroutine()) return false;
+    const Snapshot& snap = snapshots_.back();
+    std::vector<uint8_t> inputs;
+    int64_t lastFrame = snap.frame;
+    for (size_t i = snap.inputs; i < inputs_.size(); ++i) {
+        putVarint(inputs, uint64_t(inputs_[i].frame - lastFrame));
+        lastFrame = inputs_[i].frame;
+        inputs.push_back(inputs_[i].key.charCode);
+        inputs.push_back(inputs_[i].key.scanCode);
+    }
+    const size_t used = sizeof(StateHeader) + sizeof(Devices) + snap.bytes.size() + inputs.size();
+    if (used > kStateBytes || framesToPlay_ > kMostFramesToPlay) {
+        const std::string why = used > kStateBytes
+                                    ? "a save state cannot hold the " + std::to_string(inputs_.size() - snap.inputs) +
+                                          " keys typed since the game last moved"
+                                    : "a save state cannot hold more than an hour without play";
+        log_(why);
+        // Rewind asks every frame: the player is told once in a while.
+        if (toldAt_ < 0 || host_.pace().frames - toldAt_ > 600) {
+            toldAt_ = host_.pace().frames;
+            tell_("KELVORA cannot make a save state here: " + why);
+        }
+        return false;
+    }
     auto* out = static_cast<unsigned char*>(data);
+    std::memset(out, 0, kStateBytes);
     StateHeader h{};
     std::memcpy(h.magic, kStateMagic, sizeof h.magic);
     h.format = kStateFormat;
     std::strncpy(h.version, KELVORA_VERSION, sizeof h.version - 1);
+    h.layout = layoutOf(sizeof(Devices));
+    h.deviceBytes = sizeof(Devices);
     const LibretroHost::Pace& pace = host_.pace();
     h.frames = pace.frames;
     h.reads = readsStarted();
-    h.gameNumber = lastGame_;
-    h.tickNumber = lastTick_;
+    h.gameNumber = loopCount().game;
+    h.tickNumber = loopCount().tick;
     h.inRead = pace.inRead;
     h.waiting = pace.waiting;
     h.paused = pace.paused;
     h.ended = ended();
-    h.deviceBytes = kDeviceBytes;
-    const RunDigest d = digest();
-    h.screenHash = d.screen;
-    h.stateHash = d.state;
-
+    h.snapshotBytes = uint32_t(snap.bytes.size());
+    h.snapshotFrame = snap.frame;
+    h.framesToPlay = framesToPlay_;
+    h.inputBytes = uint32_t(inputs.size());
+    h.inputCount = uint32_t(inputs_.size() - snap.inputs);
+    h.contentHash = contentHash_;
+    const FrameHashes hashes = hashesNow();
+    h.screenHash = hashes.screen;
+    h.stateHash = hashes.state;
     unsigned char* p = out + sizeof h;
-    std::memcpy(p, &pad_, sizeof pad_);
-    std::memcpy(p + sizeof pad_, &controls_.state(), sizeof(ControlFeed::State));
-    std::memcpy(p + sizeof pad_ + sizeof(ControlFeed::State), &keyboard_, sizeof keyboard_);
-    p += kDeviceBytes;
-    // Each input at most ten bytes of frame and two of key.
-    const unsigned char* const end = out + kStateBytes;
-    int64_t lastFrame = 0;
-    for (const Input& in : inputs_) {
-        if (end - p < 12) {
-            log_("the save state cannot hold this run's " + std::to_string(inputs_.size()) + " inputs");
-            return false;
-        }
-        putVarint(p, uint64_t(in.frame - lastFrame));
-        lastFrame = in.frame;
-        *p++ = in.key.charCode;
-        *p++ = in.key.scanCode;
-    }
-    h.inputBytes = static_cast<uint32_t>(p - (out + sizeof h + kDeviceBytes));
+    std::vector<uint8_t> d;
+    putRaw(d, devices());
+    std::memcpy(p, d.data(), d.size());
+    p += d.size();
+    if (!snap.bytes.empty()) std::memcpy(p, snap.bytes.data(), snap.bytes.size());
+    p += snap.bytes.size();
+    if (!inputs.empty()) std::memcpy(p, inputs.data(), inputs.size());
     std::memcpy(out, &h, sizeof h);
-    std::memset(p, 0, size_t(out + size - p));
+    h.checksum = stateChecksum(out);
+    std::memcpy(out, &h, sizeof h);
+    // The front end may come back to this very frame (run-ahead does, every frame).
+    keepCheckpoint(true);
     return true;
 }
 
-bool CoreSession::unserialize(const void* data, size_t size) {
-    if (size < sizeof(StateHeader)) return false;
-    const auto* in = static_cast<const unsigned char*>(data);
-    StateHeader h;
+bool CoreSession::checkState(const unsigned char* in, size_t size, Incoming& s) const {
+    StateHeader& h = s.header;
+    if (size < sizeof h) {
+        log_("not a save state: " + std::to_string(size) + " bytes");
+        return false;
+    }
     std::memcpy(&h, in, sizeof h);
     char version[sizeof h.version] = {};
     std::strncpy(version, KELVORA_VERSION, sizeof version - 1);
@@ -316,48 +828,239 @@ bool CoreSession::unserialize(const void* data, size_t size) {
         log_("not a save state of this core");
         return false;
     }
-    if (std::memcmp(h.version, version, sizeof version) != 0) {
+    if (std::memcmp(h.version, version, sizeof version) != 0 || h.layout != layoutOf(sizeof(Devices))) {
         log_("a save state of another version of the game");
         return false;
     }
-    if (h.deviceBytes != kDeviceBytes || h.frames < 0 || sizeof h + kDeviceBytes + h.inputBytes > size) {
-        log_("a damaged save state");
+    if (size < kStateBytes) {
+        log_("a save state cut short: " + std::to_string(size) + " bytes of " + std::to_string(kStateBytes));
         return false;
     }
-    // Every input checked before the run is touched.
-    std::vector<Input> inputs;
-    const unsigned char* p = in + sizeof h + kDeviceBytes;
+    const auto damaged = [&](const std::string& what) {
+        log_("a damaged save state: " + what);
+        return false;
+    };
+    if (stateChecksum(in) != h.checksum) return damaged("its checksum does not match");
+    const uint64_t room = kStateBytes - sizeof h;
+    if (h.deviceBytes != sizeof(Devices) || uint64_t(h.snapshotBytes) + h.inputBytes > room - sizeof(Devices))
+        return damaged("its parts do not fit in it");
+    if (h.frames < 0 || h.frames > kMostFrames || h.snapshotFrame < 0 || h.snapshotFrame > h.frames ||
+        (h.snapshotBytes == 0) != (h.snapshotFrame == 0) || h.framesToPlay < 0 || h.framesToPlay > kMostFramesToPlay ||
+        h.framesToPlay > h.frames - h.snapshotFrame + (h.snapshotFrame == 0))
+        return damaged("its frames do not add up");
+    if (h.reads < 0 || h.gameNumber < 0 || h.tickNumber < 0 || h.inRead > 1 || h.waiting > 1 || h.paused > 1 ||
+        h.ended > 1 || (h.waiting && !h.inRead))
+        return damaged("where it stands is no place the game stands");
+    if (h.contentHash != contentHash_) {
+        log_(h.contentHash ? "a save state of a recording's replay, not of the game loaded now"
+                           : "a save state of the game played, not of the recording loaded now");
+        return false;
+    }
+    const unsigned char* p = in + sizeof h;
+    std::memcpy(&s.devices, p, sizeof s.devices);
+    p += sizeof s.devices;
+    s.snapshot.assign(p, p + h.snapshotBytes);
+    s.snapshotHash = hashOf(s.snapshot.data(), s.snapshot.size());
+    p += h.snapshotBytes;
     const unsigned char* const end = p + h.inputBytes;
-    int64_t frame = 0;
+    if (!s.devices.pad.plausible() || !s.devices.keyboard.plausible())
+        return damaged("its pad or keyboard holds keys there are not");
+    // Nothing but zeros after its parts.
+    if (std::any_of(end, in + kStateBytes, [](unsigned char b) { return b != 0; }))
+        return damaged("something stands after its parts");
+    s.inputs.clear();
+    if (h.inputCount > h.inputBytes / 3) return damaged("its inputs do not add up");
+    s.inputs.reserve(h.inputCount);
+    int64_t frame = h.snapshotFrame;
     while (p < end) {
         uint64_t delta = 0;
         if (!getVarint(p, end, delta) || end - p < 2 || delta > uint64_t(h.frames - frame) ||
-            (delta == 0 && inputs.empty())) {
-            log_("a damaged save state");
-            return false;
-        }
+            (delta == 0 && s.inputs.empty()))
+            return damaged("its inputs do not add up");
         frame += int64_t(delta);
-        inputs.push_back({frame, {p[0], p[1]}});
+        s.inputs.push_back({frame, {p[0], p[1]}});
         p += 2;
     }
-    if (!restoreCheckpoint(inputs, h.frames)) replay(inputs, h.frames);
-    std::memcpy(&pad_, in + sizeof h, sizeof pad_);
-    ControlFeed::State held;
-    std::memcpy(&held, in + sizeof h + sizeof pad_, sizeof held);
-    controls_.restore(held);
-    std::memcpy(&keyboard_, in + sizeof h + sizeof pad_ + sizeof held, sizeof keyboard_);
-    host_.showWhole();
-    const RunDigest d = digest();
-    if (d.screen != h.screenHash || d.state != h.stateHash || readsStarted() != h.reads) {
-        log_("the save state's run did not come out as it was saved");
+    if (s.inputs.size() != h.inputCount) return damaged("its inputs do not add up");
+    return true;
+}
+
+// The latest quick state of the same run at or before the state's frame:
+// the run goes on from there. What the replay would cut from the history is
+// kept until the state has proved itself.
+bool CoreSession::restoreInPlace(const Incoming& s) {
+    const StateHeader& h = s.header;
+    for (auto it = checkpoints_.upper_bound(h.frames); it != checkpoints_.begin();) {
+        const std::shared_ptr<const Checkpoint> c = (--it)->second;
+        if (c->snapshots == 0 || c->snapshots > snapshots_.size()) continue;
+        const Snapshot& snap = snapshots_[c->snapshots - 1];
+        if (snap.frame != h.snapshotFrame || snap.hash != s.snapshotHash || c->frames < h.snapshotFrame) continue;
+        // The state's inputs up to the checkpoint are the run's.
+        const size_t mine = c->inputs - snap.inputs;
+        const auto upTo = std::partition_point(s.inputs.begin(), s.inputs.end(),
+                                               [&](const Input& in) { return in.frame <= c->frames; });
+        if (size_t(upTo - s.inputs.begin()) != mine || c->inputs > inputs_.size() ||
+            !std::equal(s.inputs.begin(), upTo, inputs_.begin() + long(snap.inputs),
+                        [](const Input& a, const Input& b) { return a.frame == b.frame && sameKey(a.key, b.key); }))
+            continue;
+        const std::vector<Input> inputs(inputs_.begin() + long(c->inputs), inputs_.end());
+        const std::vector<Snapshot> snapshots(snapshots_.begin() + long(c->snapshots), snapshots_.end());
+        const std::vector<Recorded> recorded(recorded_.begin() + long(c->recorded), recorded_.end());
+        const std::vector<Check> checks(checks_.begin() + long(c->checks), checks_.end());
+        const std::vector<Wait> waits(waits_.begin() + long(c->waits), waits_.end());
+        std::map<int64_t, std::shared_ptr<const Checkpoint>> later(std::next(it), checkpoints_.end());
+        putBack(*c);
+        checkpoints_.erase(std::next(it), checkpoints_.end());
+        if (playOn(s, mine, c->frames + 1, c->framesToPlay) && reached(s)) return true;
+        // Not the run's after all: its history as it was (the caller puts the run back).
+        putBack(*c);
+        inputs_.insert(inputs_.end(), inputs.begin(), inputs.end());
+        for (const Snapshot& k : snapshots) snapshots_.push_back(k);
+        recorded_.insert(recorded_.end(), recorded.begin(), recorded.end());
+        checks_.insert(checks_.end(), checks.begin(), checks.end());
+        waits_.insert(waits_.end(), waits.begin(), waits.end());
+        checkpoints_.merge(later);
         return false;
     }
-    return true;
+    return false;
+}
+
+// The state's own tick (or the start of the run), on a coroutine of its own.
+// The history before is put aside in `before`.
+bool CoreSession::restoreFromSnapshot(const Incoming& s, const History& before) {
+    const StateHeader& h = s.header;
+    if (h.snapshotBytes == 0) {
+        begin();
+        return playOn(s, 0, 1, 0) && reached(s);
+    }
+    // The same run's snapshot, if this process still knows it: the
+    // recording goes on from there.
+    const auto known = std::find_if(before.snapshots.begin(), before.snapshots.end(), [&](const Snapshot& snap) {
+        return snap.frame == h.snapshotFrame && snap.hash == s.snapshotHash;
+    });
+    if (known != before.snapshots.end()) {
+        snapshots_.assign(before.snapshots.begin(), std::next(known));
+        inputs_.assign(before.inputs.begin(), before.inputs.begin() + long(known->inputs));
+        recorded_.assign(before.recorded.begin(), before.recorded.begin() + long(known->recorded));
+        checks_.assign(before.checks.begin(), before.checks.begin() + long(known->checks));
+        waits_.assign(before.waits.begin(), before.waits.begin() + long(known->waits));
+        startUnknown_ = before.startUnknown;
+    } else {
+        Snapshot snap;
+        snap.frame = h.snapshotFrame;
+        snap.bytes = s.snapshot;
+        snap.hash = s.snapshotHash;
+        snapshots_.assign(1, std::move(snap));
+        inputs_.clear();
+        recorded_.clear();
+        checks_.clear();
+        waits_.clear();
+        startUnknown_ = true;
+    }
+    checkpoints_.clear();  // of another stack
+    ++generation_;
+    applySnapshot(*s.parts);
+    framesToPlay_ = 0;
+    pending_.clear();
+    pausePending_ = false;
+    host_.goOnFrom(host_.pace(), [this] { goOnAfterTick(); });
+    return playOn(s, 0, h.snapshotFrame + 1, 0) && reached(s);
+}
+
+bool CoreSession::reached(const Incoming& s) {
+    setDevices(s.devices);
+    const StateHeader& h = s.header;
+    const LibretroHost::Pace& pace = host_.pace();
+    const FrameHashes now = hashesNow();
+    return now.screen == h.screenHash && now.state == h.stateHash && readsStarted() == h.reads &&
+           loopCount().game == h.gameNumber && loopCount().tick == h.tickNumber && framesToPlay_ == h.framesToPlay &&
+           pace.frames == h.frames && pace.inRead == bool(h.inRead) && pace.waiting == bool(h.waiting) &&
+           pace.paused == bool(h.paused) && ended() == bool(h.ended);
+}
+
+bool CoreSession::unserialize(const void* data, size_t size) {
+    framesPlayed_ = 0;
+    auto s = std::make_unique<Incoming>();
+    if (!checkState(static_cast<const unsigned char*>(data), size, *s)) return false;
+    // The very frame kept when the front end asked for its state (run-ahead
+    // comes back to it every frame): its hashes are known, so it cannot
+    // come out otherwise.
+    if (const auto exact = checkpoints_.find(s->header.frames); exact != checkpoints_.end() && exact->second->hashes) {
+        const Checkpoint& c = *exact->second;
+        const StateHeader& h = s->header;
+        const bool same =
+            c.snapshots > 0 && c.snapshots <= snapshots_.size() &&
+            snapshots_[c.snapshots - 1].frame == h.snapshotFrame &&
+            snapshots_[c.snapshots - 1].hash == s->snapshotHash &&
+            c.inputs - snapshots_[c.snapshots - 1].inputs == s->inputs.size() &&
+            std::equal(s->inputs.begin(), s->inputs.end(), inputs_.begin() + long(snapshots_[c.snapshots - 1].inputs),
+                       [](const Input& a, const Input& b) { return a.frame == b.frame && sameKey(a.key, b.key); }) &&
+            c.hashes->screen == h.screenHash && c.hashes->state == h.stateHash && c.keyboard.reads == h.reads &&
+            c.loop.game == h.gameNumber && c.loop.tick == h.tickNumber && c.framesToPlay == h.framesToPlay &&
+            c.pace.inRead == bool(h.inRead) && c.pace.waiting == bool(h.waiting) && c.pace.paused == bool(h.paused) &&
+            c.coroutine.finished == bool(h.ended);
+        if (same) {
+            putBack(c);
+            checkpoints_.erase(std::next(exact), checkpoints_.end());
+            setDevices(s->devices);
+            debug_("restored the state of frame " + std::to_string(h.frames) + ", 0 frames played");
+            return true;
+        }
+    }
+    // The run as it stands is kept aside until the state has proved itself.
+    const std::shared_ptr<Checkpoint> aside = checkpointNow();
+    if (restoreInPlace(*s)) {
+        keepCheckpoint(true);
+        debug_("restored the state of frame " + std::to_string(s->header.frames) + ", " +
+               std::to_string(framesPlayed_) + " frames played");
+        return true;
+    }
+    if (!s->snapshot.empty()) {
+        s->parts = std::make_unique<Parts>();
+        if (!readSnapshot(s->snapshot, *s->parts)) {
+            log_("a damaged save state: the game it holds cannot be read");
+            putBack(*aside);
+            return false;
+        }
+    }
+    History before = takeHistory();
+    std::unique_ptr<Coroutine> kept = host_.takeCoroutine();
+    const ClockSnapshot clockBefore = clockSnapshot();
+    if (restoreFromSnapshot(*s, before)) {
+        // The run before ends here; the services stay as the state left them.
+        const std::shared_ptr<Checkpoint> reached = checkpointNow();
+        std::unique_ptr<Coroutine> now = host_.takeCoroutine();
+        host_.putCoroutine(std::move(kept));
+        host_.stop();
+        host_.putCoroutine(std::move(now));
+        putBack(*reached);
+        setKeystrokeObserver([this](long read, Keystroke k) { recorded_.push_back({read, k}); });
+        keepCheckpoint(true);
+        debug_("restored the state of frame " + std::to_string(s->header.frames) +
+               (s->header.snapshotBytes ? " from its tick, " : " from the start, ") + std::to_string(framesPlayed_) +
+               " frames played");
+        return true;
+    }
+    // Refused: the run kept aside comes back as it was.
+    host_.stop();
+    restoreClock(clockBefore);
+    host_.putCoroutine(std::move(kept));
+    putHistory(std::move(before));
+    installHost(host_);
+    setKeystrokeObserver([this](long read, Keystroke k) { recorded_.push_back({read, k}); });
+    putBack(*aside);
+    log_("the save state's run did not come out as it was saved (" + std::to_string(framesPlayed_) +
+         " frames played): the game goes on as it was");
+    return false;
 }
 
 void CoreSession::writeRecording() {
     recordingDone_ = true;
     if (!recordingFolder_ || readsStarted() == 0) return;
+    if (startUnknown_) {
+        log_("the run is not recorded: it goes on from a save state made elsewhere, whose start is not known here");
+        return;
+    }
     char stamp[32];
     const std::time_t t = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
@@ -378,17 +1081,31 @@ void CoreSession::writeRecording() {
             return;
         }
         recorder.begin();
-        size_t check = 0;
+        size_t check = 0, wait = 0;
+        const auto notesUpTo = [&](long read) {
+            for (;;) {
+                const bool c = check < checks_.size() && checks_[check].read <= read;
+                const bool w = wait < waits_.size() && waits_[wait].read <= read;
+                if (c && (!w || checks_[check].read <= waits_[wait].read)) {
+                    recorder.check(checks_[check].read, checks_[check].digest);
+                    ++check;
+                } else if (w) {
+                    recorder.wait(waits_[wait].read, waits_[wait].millis);
+                    ++wait;
+                } else {
+                    return;
+                }
+            }
+        };
         for (const Recorded& r : recorded_) {
-            for (; check < checks_.size() && checks_[check].read <= r.read; ++check)
-                recorder.check(checks_[check].read, checks_[check].digest);
+            notesUpTo(r.read);
             recorder.keystroke(r.read, r.key);
         }
-        for (; check < checks_.size(); ++check) recorder.check(checks_[check].read, checks_[check].digest);
         // Where the run stopped: inside a read, or some game time after the last began.
         const LibretroHost::Pace& pace = host_.pace();
         const long reads = readsStarted();
         const long endRead = pace.inRead ? reads : reads + 1;
+        notesUpTo(endRead);
         recorder.check(endRead, RunDigester{}.digest());
         if (!recorder.finish(endRead,
                              pace.inRead ? std::nullopt : std::optional<int64_t>(virtualNanos() - pace.readBegan)))

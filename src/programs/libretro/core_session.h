@@ -1,7 +1,8 @@
 // The libretro core's run of the game: the host that paces it, the pad and
 // the keyboard turned into keystrokes, every input kept by frame for the
-// save states, and the recording in the project's script format. One run at
-// a time, as the game has one GameState. Called by the core's entry
+// save states, a recording given as content played into the game, and the
+// run's own recording in the project's script format. One run at a time, as
+// the game has one GameState. Called by the core's entry
 // (programs/libretro/libretro_main.cpp).
 #pragma once
 
@@ -16,27 +17,42 @@
 #include "hosts/libretro/libretro_host.h"
 #include "hosts/libretro/retro_keyboard.h"
 #include "hosts/libretro/retropad.h"
+#include "programs/session/input_script.h"
 #include "programs/session/run_digest.h"
+
+// The hashes a save state proves its frame by: the screen, and the game
+// state with every service's, as they stand.
+struct FrameHashes {
+    uint64_t screen = 0, state = 0;
+};
+FrameHashes frameHashes();
 
 class CoreSession {
 public:
     using Log = std::function<void(const std::string&)>;
 
-    explicit CoreSession(Log log) : log_(std::move(log)) {}
+    // `log` for the front end's log, `debug` for its log's details; `tell`
+    // for what the player must read (the front end shows it over the picture).
+    CoreSession(Log log, Log debug, Log tell)
+        : log_(std::move(log)), debug_(std::move(debug)), tell_(std::move(tell)) {}
     ~CoreSession() { stop(); }
     CoreSession(const CoreSession&) = delete;
     CoreSession& operator=(const CoreSession&) = delete;
 
+    // A recording given as content, played into the game from its start
+    // with its waits: throws UsageError when it cannot be read.
+    void playRecording(const std::string& path);
     // The program from its start, every service and the game state as at
     // the start of the process.
     void start();
     // The run ends here: its recording is written, the program unwound.
     void stop();
 
-    // The front end's keyboard callback.
-    void keyboardEvent(bool down, unsigned keycode, uint32_t character);
-    // One frame, with the pad's buttons held now (bit n for RetroPad button n).
-    void runFrame(uint32_t padHeld);
+    // One frame, with the pad's buttons held now (bit n for RetroPad button
+    // n) and the keyboard's keys as they stand.
+    void runFrame(uint32_t padHeld, const RetroKeyboard::Held& keyboard);
+    // The picture after it for the front end, null when it shows the last one again.
+    const void* present() { return host_.present(); }
     bool ended() const { return !host_.running(); }
 
     LibretroHost& host() { return host_; }
@@ -47,10 +63,12 @@ public:
     // Where each run's recording goes, or none for no recording.
     void setRecordingFolder(std::optional<std::string> folder) { recordingFolder_ = std::move(folder); }
 
-    // Save states: exact, and of one fixed size.
-    size_t stateSize() const;
-    bool serialize(void* data, size_t size) const;
+    // Save states: exact, checked whole before anything is touched, and of
+    // one fixed size.
+    size_t stateSize() const { return kStateSize; }
+    bool serialize(void* data, size_t size);
     bool unserialize(const void* data, size_t size);
+    static const size_t kStateSize;
 
 private:
     struct Input {
@@ -59,29 +77,60 @@ private:
     };
     static constexpr uint8_t kPauseMark = 0xFF;
 
+    // The devices' state, which a frame's inputs come from.
+    struct Devices;
+    // What is kept of the run where a tick ended: the bytes a state holds.
+    struct Snapshot {
+        int64_t frame = 0;
+        std::vector<uint8_t> bytes;  // none: the run's start
+        uint64_t hash = 0;
+        size_t inputs = 0;                           // of inputs_, those of frames up to this one
+        size_t recorded = 0, checks = 0, waits = 0;  // the recording's lines before it
+    };
+    // What a snapshot holds, read.
+    struct Parts;
+    // The run's history in this process, put aside while a state is tried.
+    struct History;
     // The run as it stands at the end of a frame, kept in this process so
     // that a state of a recent frame (rewind, run-ahead) comes back by a
-    // short replay from here rather than from the start.
+    // short replay from here rather than from its tick.
     struct Checkpoint;
-    void keepCheckpoint(size_t inputs);
-    bool restoreCheckpoint(const std::vector<Input>& inputs, int64_t frames);
-    void playInputs(const std::vector<Input>& inputs, size_t next, int64_t from, int64_t to);
+    // A state read and checked, not yet played.
+    struct Incoming;
+
+    void keepCheckpoint(bool always);
+    std::shared_ptr<Checkpoint> checkpointNow() const;
+    void putBack(const Checkpoint& c);
+    bool checkState(const unsigned char* in, size_t size, Incoming& out) const;
+    bool restoreInPlace(const Incoming& s);
+    bool restoreFromSnapshot(const Incoming& s, const History& before);
+    bool reached(const Incoming& s);
+    bool playOn(const Incoming& s, size_t next, int64_t from, long played);
+    void tickEnded();
+    std::vector<uint8_t> packSnapshot() const;
+    bool readSnapshot(const std::vector<uint8_t>& bytes, Parts& parts) const;
+    void applySnapshot(const Parts& parts);
+    History takeHistory();
+    void putHistory(History&& h);
 
     void program();
-    // A fresh run, without writing the recording of the one before: the
-    // same run goes on from an earlier frame.
+    void goOnAfterTick();
+    // A fresh run, without writing the recording of the one before.
     void begin();
-    RunDigest digest() const;
     int64_t frameMicros(int64_t frame) const { return frame * LibretroHost::kFrameNanos / 1000; }
+    // One frame of the run, live or played again: the recording given as
+    // content goes on, then the frame's keys.
+    bool step(const std::vector<Keystroke>& keys, bool pause);
+    void onRead(long read);
     void writeRecording();
-    // Plays the inputs from the start of a fresh run to the end of `frames`.
-    void replay(const std::vector<Input>& inputs, int64_t frames);
-    void play(std::vector<Keystroke>& keys, bool pause);
+    FrameHashes hashesNow() const;
+    Devices devices() const;
+    void setDevices(const Devices& d);
 
-    Log log_;
+    Log log_, debug_, tell_;
     LibretroHost host_;
     RetroKeyboard keyboard_;
-    std::vector<Keystroke> pending_;  // from the keyboard callback and the pad, for the next frame
+    std::vector<Keystroke> pending_;  // from the keyboard and the pad, for this frame
     bool pausePending_ = false;
     bool pauseKeyPauses_ = true;
     RetroPad pad_;
@@ -99,9 +148,18 @@ private:
     PadFeed pads_{controls_};
     std::optional<std::string> recordingFolder_;
 
-    std::vector<Input> inputs_;  // every input of the run, by frame
+    // The recording given as content, and how far it has played.
+    std::optional<InputScript> content_;
+    uint64_t contentHash_ = 0;
+    struct Playing {
+        uint64_t on = 0;  // whole words: a state holds its bytes
+        uint64_t line = 0, check = 0;
+    } playing_;
+
+    std::vector<Input> inputs_;  // every input of the run in this process, by frame
+    std::vector<Snapshot> snapshots_;
+    long framesToPlay_ = 0;  // since the latest snapshot
     RunDigester digester_;
-    int lastGame_ = 0, lastTick_ = 0;
     struct Recorded {
         long read;
         Keystroke key;
@@ -112,15 +170,24 @@ private:
         RunDigest digest;
     };
     std::vector<Check> checks_;
+    struct Wait {
+        long read;
+        int64_t millis;
+    };
+    std::vector<Wait> waits_;
     bool recordingDone_ = false;
+    // The run came from a state made elsewhere: its start is not known here.
+    bool startUnknown_ = false;
+    long toldAt_ = -1;       // the frame the player was last told that no state can be made
+    long framesPlayed_ = 0;  // by the last state restored, to reach its frame
 
-    // The digest of a frame, asked for again by every save state of it.
-    struct DigestAt {
+    // The hashes of a frame, asked for again by every save state of it.
+    struct HashesAt {
         long frames;
         long generation;
-        RunDigest digest;
+        FrameHashes hashes;
     };
-    mutable std::optional<DigestAt> digestCache_;
+    mutable std::optional<HashesAt> hashCache_;
     std::map<int64_t, std::shared_ptr<const Checkpoint>> checkpoints_;  // by frame
-    long generation_ = 0;                                               // counts the runs begun
+    long generation_ = 0;                                               // counts the runs begun and put back
 };

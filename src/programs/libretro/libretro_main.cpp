@@ -1,5 +1,6 @@
 // The libretro core: KELVORA as RetroArch and the other libretro front ends
-// load it, a core without content ("Start Core" starts the game). The
+// load it, a core that starts without content ("Start Core" starts the
+// game) or plays one of the game's own recordings given as content. The
 // front end calls in once a frame; the run itself is the CoreSession's.
 #include <libretro.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "programs/libretro/core_session.h"
+#include "programs/session/usage_error.h"
 #include "services/screen.h"
 #include "services/version.h"
 #include "state/game_state.h"
@@ -21,6 +23,7 @@ retro_input_poll_t pollInput;
 retro_input_state_t inputState;
 retro_log_printf_t frontEndLog;
 bool padBitmasks = false;
+bool canDupe = false;
 bool shutdownAsked = false;
 std::optional<CoreSession> session;
 
@@ -31,12 +34,77 @@ void say(const std::string& text) {
         std::fprintf(stderr, "kelvora: %s\n", text.c_str());
 }
 
+void sayDetail(const std::string& text) {
+    if (frontEndLog) frontEndLog(RETRO_LOG_DEBUG, "kelvora: %s\n", text.c_str());
+}
+
+// What the player must read goes over the picture for a few seconds, and to
+// the log; once, though run-ahead and rewind may bring its moment back.
+std::string lastTold;
+void tell(const std::string& text) {
+    if (text == lastTold) return;
+    lastTold = text;
+    say(text);
+    retro_message message{text.c_str(), 240};
+    environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+}
+
 // The choices that are the game's, not the front end's.
-constexpr retro_variable kOptions[] = {
-    {"kelvora_pause_key", "Pause key and Start pause the game until the next press; enabled|disabled"},
-    {"kelvora_record", "Record each run in the save folder (a script the game replays); disabled|enabled"},
+constexpr char kPauseKey[] = "kelvora_pause_key", kRecord[] = "kelvora_record";
+
+retro_core_option_v2_category kCategories[] = {
+    {"game", "Game", "How the game's own keys and runs behave."},
+    {nullptr, nullptr, nullptr},
+};
+
+retro_core_option_v2_definition kOptionsV2[] = {
+    {kPauseKey,
+     "Pause key and Start",
+     "Pause key and Start",
+     "Pause the game until the next press, as the Pause key of the PC does. RetroArch's own pause (P) is apart.",
+     nullptr,
+     "game",
+     {{"enabled", "On"}, {"disabled", "Off"}, {nullptr, nullptr}},
+     "enabled"},
+    {kRecord,
+     "Record Runs",
+     "Record Runs",
+     "Write each run into the save folder as a recording (.keys) that the game and this core play back.",
+     nullptr,
+     "game",
+     {{"disabled", "Off"}, {"enabled", "On"}, {nullptr, nullptr}},
+     "disabled"},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {{nullptr, nullptr}}, nullptr},
+};
+retro_core_options_v2 kOptions{kCategories, kOptionsV2};
+
+// The same, for front ends of an older options interface.
+retro_core_option_definition kOptionsV1[] = {
+    {kPauseKey,
+     "Pause key and Start",
+     kOptionsV2[0].info,
+     {{"enabled", "On"}, {"disabled", "Off"}, {nullptr, nullptr}},
+     "enabled"},
+    {kRecord,
+     "Record Runs",
+     kOptionsV2[1].info,
+     {{"disabled", "Off"}, {"enabled", "On"}, {nullptr, nullptr}},
+     "disabled"},
+    {nullptr, nullptr, nullptr, {{nullptr, nullptr}}, nullptr},
+};
+constexpr retro_variable kOptionsV0[] = {
+    {kPauseKey, "Pause key and Start; enabled|disabled"},
+    {kRecord, "Record Runs; disabled|enabled"},
     {nullptr, nullptr},
 };
+
+void declareOptions(retro_environment_t cb) {
+    unsigned version = 0;
+    if (!cb(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version)) version = 0;
+    if (version >= 2 && cb(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &kOptions)) return;
+    if (version >= 1 && cb(RETRO_ENVIRONMENT_SET_CORE_OPTIONS, kOptionsV1)) return;
+    cb(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(kOptionsV0));
+}
 
 const char* option(const char* key) {
     retro_variable v{key, nullptr};
@@ -44,9 +112,9 @@ const char* option(const char* key) {
 }
 
 void readOptions() {
-    const char* pause = option("kelvora_pause_key");
+    const char* pause = option(kPauseKey);
     session->setPauseKeyPauses(!pause || std::strcmp(pause, "disabled") != 0);
-    const char* record = option("kelvora_record");
+    const char* record = option(kRecord);
     std::optional<std::string> folder;
     if (record && std::strcmp(record, "enabled") == 0) {
         const char* saves = nullptr;
@@ -74,6 +142,14 @@ constexpr retro_input_descriptor kPadDescriptors[] = {
     {0, 0, 0, 0, nullptr},
 };
 
+// One player, one port: the RetroPad (the keyboard is read beside it).
+constexpr retro_controller_description kPortDevices[] = {{"RetroPad", RETRO_DEVICE_JOYPAD}};
+constexpr retro_controller_info kPorts[] = {{kPortDevices, 1}, {nullptr, 0}};
+
+// The game state, for the front ends' memory views, cheats and achievements.
+retro_memory_descriptor gameMemory[1];
+retro_memory_map memoryMap{gameMemory, 1};
+
 uint32_t padHeld() {
     if (padBitmasks) return static_cast<uint32_t>(inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
     uint32_t held = 0;
@@ -82,8 +158,10 @@ uint32_t padHeld() {
     return held;
 }
 
-void RETRO_CALLCONV keyboardEvent(bool down, unsigned keycode, uint32_t character, uint16_t) {
-    if (session) session->keyboardEvent(down, keycode, character);
+bool keyHeld(unsigned keycode) { return inputState(0, RETRO_DEVICE_KEYBOARD, 0, keycode) != 0; }
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
@@ -96,7 +174,8 @@ RETRO_API void retro_set_environment(retro_environment_t cb) {
     environment = cb;
     bool noGame = true;
     cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
-    cb(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(kOptions));
+    declareOptions(cb);
+    cb(RETRO_ENVIRONMENT_SET_CONTROLLER_INFO, const_cast<retro_controller_info*>(kPorts));
     retro_log_callback log{};
     frontEndLog = cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
 }
@@ -114,8 +193,9 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
     *info = {};
     info->library_name = "KELVORA";
     info->library_version = KELVORA_VERSION;
-    info->valid_extensions = "";
-    info->need_fullpath = false;
+    // Its own recordings, read from their file.
+    info->valid_extensions = "keys";
+    info->need_fullpath = true;
     info->block_extract = false;
 }
 
@@ -130,8 +210,24 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
 
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 
-RETRO_API bool retro_load_game(const retro_game_info*) {
-    session.emplace(say);
+RETRO_API bool retro_load_game(const retro_game_info* content) {
+    lastTold.clear();
+    session.emplace(say, sayDetail, tell);
+    if (content && content->path) {
+        const std::string path = content->path;
+        if (!endsWith(path, ".keys")) {
+            tell("KELVORA plays no content but its own recordings (.keys files): " + path + " is not one");
+            session.reset();
+            return false;
+        }
+        try {
+            session->playRecording(path);
+        } catch (const UsageError& e) {
+            tell(std::string("KELVORA cannot play this recording: ") + e.what());
+            session.reset();
+            return false;
+        }
+    }
     retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
     if (environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
         session->host().setPixelFormat(PixelFormat::xrgb8888);
@@ -144,9 +240,15 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
         }
         session->host().setPixelFormat(PixelFormat::rgb565);
     }
-    retro_keyboard_callback keyboard{keyboardEvent};
-    environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
     environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(kPadDescriptors));
+    gameMemory[0] = {};
+    gameMemory[0].flags = RETRO_MEMDESC_SYSTEM_RAM;
+    gameMemory[0].ptr = &game;
+    gameMemory[0].len = sizeof game;
+    gameMemory[0].addrspace = "GAME";
+    environment(RETRO_ENVIRONMENT_SET_MEMORY_MAPS, &memoryMap);
+    canDupe = false;
+    if (!environment(RETRO_ENVIRONMENT_GET_CAN_DUPE, &canDupe)) canDupe = false;
     shutdownAsked = false;
     readOptions();
     session->start();
@@ -168,9 +270,17 @@ RETRO_API void retro_run() {
     bool updated = false;
     if (environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) readOptions();
     pollInput();
-    session->runFrame(padHeld());
-    LibretroHost& host = session->host();
-    showFrame(host.picture(), kScreenWidth, kScreenHeight, host.pitchBytes());
+    session->runFrame(padHeld(), keyHeld);
+    // Run-ahead runs frames the player never sees: their picture waits for
+    // the next frame that is shown.
+    int enabled = 3;
+    if (!environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &enabled)) enabled = 3;
+    if (enabled & 1) {
+        const void* picture = session->present();
+        LibretroHost& host = session->host();
+        if (!picture && !canDupe) picture = host.lastPicture();
+        showFrame(picture, kScreenWidth, kScreenHeight, host.pitchBytes());
+    }
     // The farewell ended the program: the front end closes the core.
     if (session->ended() && !shutdownAsked) {
         shutdownAsked = true;
@@ -185,7 +295,6 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) { return session
 RETRO_API void retro_cheat_reset() {}
 RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
 
-// The game state, for the front ends' memory views, cheats and achievements.
 RETRO_API void* retro_get_memory_data(unsigned id) {
     return session && id == RETRO_MEMORY_SYSTEM_RAM ? &game : nullptr;
 }
