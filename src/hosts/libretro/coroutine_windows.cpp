@@ -86,7 +86,29 @@ kelvoraStackBegins:
     ud2
 )");
 
+// What kelvoraSwitchStacks pushes, from the return address down.
+constexpr size_t kRegisters = 8, kStackRecord = 4, kVectorBytes = 168;
+
 struct CoroutineEntry {
+    // The frame that the first switch onto a fresh stack pops.
+    static void layFirstFrame(Coroutine& self) {
+        // The first switch onto the stack pops this as if the body had been
+        // switched away from: the return address is where the stack begins,
+        // 8 bytes off 16 as after a call.
+        auto* slot = reinterpret_cast<uint64_t*>(self.top() - 72);
+        slot[0] = reinterpret_cast<uint64_t>(&kelvoraStackBegins);
+        uint64_t* const registers = slot - kRegisters;  // r15 .. rbp
+        for (size_t i = 0; i < kRegisters; ++i) registers[i] = 0;
+        registers[kRegisters - 2] = reinterpret_cast<uint64_t>(&self);  // rbx
+        uint64_t* const record = registers - kStackRecord;
+        record[3] = reinterpret_cast<uint64_t>(self.top());     // the stack's base, its top
+        record[2] = reinterpret_cast<uint64_t>(self.stack_);    // its limit
+        record[1] = reinterpret_cast<uint64_t>(self.mapping_);  // where its allocation begins
+        record[0] = ~uint64_t(0);                               // no handlers: the list's end
+        auto* vectors = reinterpret_cast<unsigned char*>(record) - kVectorBytes;
+        for (size_t i = 0; i < kVectorBytes; ++i) vectors[i] = 0;
+        self.self_.stackPointer = vectors;
+    }
     static void begin(Coroutine* self) {
         const auto address = reinterpret_cast<uintptr_t>(self);
         Coroutine::start(static_cast<unsigned>(address), static_cast<unsigned>(static_cast<uint64_t>(address) >> 32));
@@ -102,9 +124,6 @@ namespace {
 constexpr size_t kBelowFrame = 4096;
 constexpr size_t kGuardBytes = 4096;
 
-// What kelvoraSwitchStacks pushes, from the return address down.
-constexpr size_t kRegisters = 8, kStackRecord = 4, kVectorBytes = 168;
-
 }  // namespace
 
 Coroutine::Coroutine(std::function<void()> body) : body_(std::move(body)) {
@@ -115,22 +134,7 @@ Coroutine::Coroutine(std::function<void()> body) : body_(std::move(body)) {
     DWORD before;
     VirtualProtect(mapping_, kGuardBytes, PAGE_NOACCESS, &before);
     stack_ = mapping_ + kGuardBytes;
-    // The first switch onto the stack pops this as if the body had been
-    // switched away from: the return address is where the stack begins,
-    // 8 bytes off 16 as after a call.
-    auto* slot = reinterpret_cast<uint64_t*>(top() - 72);
-    slot[0] = reinterpret_cast<uint64_t>(&kelvoraStackBegins);
-    uint64_t* const registers = slot - kRegisters;  // r15 .. rbp
-    for (size_t i = 0; i < kRegisters; ++i) registers[i] = 0;
-    registers[kRegisters - 2] = reinterpret_cast<uint64_t>(this);  // rbx
-    uint64_t* const record = registers - kStackRecord;
-    record[3] = reinterpret_cast<uint64_t>(top());     // the stack's base, its top
-    record[2] = reinterpret_cast<uint64_t>(stack_);    // its limit
-    record[1] = reinterpret_cast<uint64_t>(mapping_);  // where its allocation begins
-    record[0] = ~uint64_t(0);                          // no handlers: the list's end
-    auto* vectors = reinterpret_cast<unsigned char*>(record) - kVectorBytes;
-    for (size_t i = 0; i < kVectorBytes; ++i) vectors[i] = 0;
-    self_.stackPointer = vectors;
+    CoroutineEntry::layFirstFrame(*this);
 }
 
 Coroutine::~Coroutine() { VirtualFree(mapping_, 0, MEM_RELEASE); }
@@ -158,7 +162,8 @@ void Coroutine::yield() {
 void Coroutine::save(Snapshot& out) const {
     out.finished = finished_;
     out.context = self_;
-    if (finished_) {
+    // Finished, or not yet begun: no frame of the body stands on the stack.
+    if (finished_ || !suspendedAt_) {
         out.stack.clear();
         return;
     }
@@ -168,6 +173,12 @@ void Coroutine::save(Snapshot& out) const {
 void Coroutine::restore(const Snapshot& in) {
     finished_ = in.finished;
     if (finished_) return;
+    if (in.stack.empty()) {
+        // Not yet begun: it begins again from its first frame.
+        suspendedAt_ = nullptr;
+        CoroutineEntry::layFirstFrame(*this);
+        return;
+    }
     self_ = in.context;
     suspendedAt_ = top() - in.stack.size();
     std::copy(in.stack.begin(), in.stack.end(), suspendedAt_);

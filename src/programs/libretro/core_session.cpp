@@ -527,7 +527,7 @@ void CoreSession::begin() {
     };
     host_.onRead = [this](long read) { onRead(read); };
     host_.onWaited = [this](long read, long frames) {
-        waits_.push_back({read, std::min(kLongestWaitMillis, (frames * 1000 + 30) / 60)});
+        waits_.push_back({read, std::min<int64_t>(kLongestWaitMillis, (int64_t(frames) * 1000 + 30) / 60)});
     };
     host_.start([this] { program(); });
     // Before the first frame's keys enter the buffer.
