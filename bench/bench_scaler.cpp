@@ -62,9 +62,21 @@ void BM_UpdateAFiguresStep(benchmark::State& state) {
     }
 }
 
+// A pulse of the title's glow: the rows of a few letter cells across the
+// title's width, as the window sees it change 55 times a second.
+void BM_UpdateATitlePulse(benchmark::State& state) {
+    Window w(int(state.range(0)), int(state.range(1)));
+    const SoftwareScreen& screen = softwareScreen();
+    for (auto _ : state) {
+        w.scaler.update(screen, w.palette.colour, PixelRect{220, 150, 390, 60}, w.pixels.data(), w.width * 4);
+        benchmark::ClobberMemory();
+    }
+}
+
 #define KELVORA_WINDOW_SIZES ->Args({1280, 960})->Args({1920, 1440})->Args({1920, 1200})->Args({3840, 2160})
 BENCHMARK(BM_RedrawWholeScreen) KELVORA_WINDOW_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateOneChangedRow) KELVORA_WINDOW_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateAFiguresStep) KELVORA_WINDOW_SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateATitlePulse) KELVORA_WINDOW_SIZES->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 # What `cmake --install` puts where, and the .deb that cpack makes of it.
-# Both hold the game's desktop entry, AppStream file, icons, manual page and
-# libretro core.
+# Both hold the game's desktop entry, AppStream file, icons, manual page,
+# video module and libretro core.
 # The plain install puts the program in bin/ beside LICENSE and the fonts'
 # notices; the package puts it in /usr/games, as Debian keeps its games, and
 # carries Debian's copyright file (our licence and the fonts') and changelog.
@@ -12,6 +12,10 @@ install(FILES desktop/org.kelvora.kelvora.desktop DESTINATION ${CMAKE_INSTALL_DA
 install(FILES desktop/org.kelvora.kelvora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 install(DIRECTORY ${KELVORA_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT game)
 install(FILES ${KELVORA_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+if(TARGET kelvora_video_module)
+  # Where the program looks for it, one folder up from its own.
+  install(TARGETS kelvora_video_module LIBRARY DESTINATION ${KELVORA_VIDEO_MODULE_INSTALL_DIR} COMPONENT game)
+endif()
 if(KELVORA_LIBRETRO)
   # Where Debian's RetroArch looks, whatever the prefix: the cores in the
   # architecture's libretro folder, their descriptions in the shared info folder.

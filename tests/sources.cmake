@@ -6,7 +6,7 @@ set(KELVORA_TEST_SOURCES
   test_game_time.cpp test_graphics.cpp test_guard.cpp test_guard_riding.cpp test_input_script.cpp
   test_instructions.cpp test_pacer.cpp test_real_time_host.cpp test_palette_rows.cpp test_paused_mark.cpp test_player.cpp test_process.cpp test_process_endings.cpp
   test_same_game.cpp test_scaler.cpp test_services.cpp test_session.cpp test_settings_file.cpp test_stroke_font.cpp test_text.cpp
-  test_title.cpp test_display_check.cpp test_video_formats.cpp test_web_key_map.cpp)
+  test_title.cpp test_display_check.cpp test_video_formats.cpp test_web_key_map.cpp test_screen_changes.cpp)
 if(KELVORA_WINDOW)
   # the window's own keyboard translation and the files it reads and writes
   list(APPEND KELVORA_TEST_SOURCES test_key_map.cpp test_start_files.cpp)

@@ -1,11 +1,13 @@
 // Videos of recordings: which pictures the video host puts up and when (the
 // window's frames, in the game's own time), and the files FFmpeg's libraries
 // make of them, decoded again with the same libraries.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,11 +139,15 @@ TEST_F(VideoHostTest, APictureStillWaitingAtTheEndGoesUpAndTheVideoEndsAFrameLat
 // --- The files, decoded again ----------------------------------------------
 
 struct FileBytes : ByteSink {
-    explicit FileBytes(const std::string& path) : file(std::fopen(path.c_str(), "wb")) {}
+    explicit FileBytes(const std::string& path) : file(std::fopen(path.c_str(), "w+b")) {}
     ~FileBytes() override { std::fclose(file); }
     bool write(const uint8_t* bytes, size_t size) override { return std::fwrite(bytes, 1, size, file) == size; }
     int64_t seek(int64_t offset, int whence) override {
         return std::fseek(file, offset, whence) == 0 ? std::ftell(file) : -1;
+    }
+    int64_t readAt(uint8_t* bytes, size_t size, int64_t at) override {
+        std::fflush(file);
+        return pread(fileno(file), bytes, size, at);
     }
     std::FILE* file;
 };
@@ -219,22 +226,40 @@ TEST_P(VideoFileTest, HoldsThePicturesTheWindowWouldShowAtTheirTimesAndEndsOnThe
     look.indexed = videoFormatRow(c.format).indexed;
     look.framePeriodMicros = videoFormatRow(c.format).framePeriodMicros;
     std::vector<int64_t> shown;
+    int64_t endsAt = 0;
     {
         FileBytes bytes(video);
-        VideoEncoder encoder(c.format, look.width, look.height, bytes);
+        VideoEncoder encoder(c.format, look, bytes);
         VideoHost host(look, encoder);
         ASSERT_EQ(runGame(host, plan), 0);
         host.finish();
         shown = host.shownAt();
+        endsAt = host.endsAt();
     }
     ASSERT_GT(shown.size(), 100u) << "the title's letters forming, the instructions, play";
 
     const DecodedVideo decoded = decodeVideo(video);
     ASSERT_EQ(decoded.error, "");
     EXPECT_NE(decoded.container.find(videoFormatRow(c.format).container), std::string::npos) << decoded.container;
-    ASSERT_EQ(decoded.frameAt.size(), shown.size());
-    for (size_t i = 0; i < shown.size(); ++i)
-        ASSERT_LE(std::abs(decoded.frameAt[i] - shown[i]), c.timeUnit / 2) << "frame " << i;
+    // Every picture shown, at its time; between them only the keyframes a
+    // picture that stood two seconds is repeated as, and in a WebM the last
+    // picture once more a frame before the end, where its length is kept.
+    size_t next = 0, repeats = 0;
+    const int64_t closing = endsAt - look.framePeriodMicros;
+    for (size_t i = 0; i < decoded.frameAt.size(); ++i) {
+        if (next < shown.size() && std::abs(decoded.frameAt[i] - shown[next]) <= c.timeUnit / 2) {
+            ++next;
+            continue;
+        }
+        ++repeats;
+        const bool closes = i + 1 == decoded.frameAt.size() && std::abs(decoded.frameAt[i] - closing) <= c.timeUnit;
+        ASSERT_TRUE(decoded.keyframe[i] || closes)
+            << "frame " << i << " at " << decoded.frameAt[i] << " was never shown";
+        ASSERT_GT(i, 0u);
+        EXPECT_GE(decoded.frameAt[i] - decoded.frameAt[i - 1], 0) << "frame " << i;
+    }
+    ASSERT_EQ(next, shown.size()) << "picture " << next << " at " << (next < shown.size() ? shown[next] : 0);
+    EXPECT_LE(repeats, static_cast<size_t>(endsAt / 2'000'000) + 1) << "more repeats than a keyframe each two seconds";
 
     ASSERT_EQ(decoded.width, look.width);
     ASSERT_EQ(decoded.height, look.height);
@@ -343,13 +368,14 @@ TEST_F(VideoOptionTest, APictureLargerThanTheCodecTakesIsRefusedWithTheLargestSc
         std::vector<std::string> look;
         const char* message;
     } cases[] = {
+        // The lossy formats hold the screen's own shape, 640 x 350 a --scale.
         {"a.webm",
          {"--scale", "16"},
-         "--video: pictures of 10240 x 7680 (--scale 16) are larger than VP9 takes; --scale 10 is the largest that "
+         "--video: pictures of 10240 x 5600 (--scale 16) are larger than VP9 takes; --scale 12 is the largest that "
          "fits"},
         {"a.mp4",
-         {"--scale", "11"},
-         "--video: pictures of 7040 x 5280 (--scale 11) are larger than H.264 takes; --scale 10 is the largest that "
+         {"--scale", "13"},
+         "--video: pictures of 8320 x 4550 (--scale 13) are larger than H.264 takes; --scale 12 is the largest that "
          "fits"},
         {"a.mp4",
          {"--scale", "16", "--square-pixels"},
@@ -379,6 +405,162 @@ TEST_F(VideoOptionTest, AWriteErrorIsToldOnceWithTheFileAndFailsTheRun) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "kelvora: " + path("full.webm") + ": cannot write: No space left on device\n");
 }
+
+// --- The files as players and servers read them ---------------------------
+
+// What ffprobe, the tool people check a video with, reads of a file.
+struct Probed {
+    double containerSeconds = -1;
+    double streamSeconds = -1;  // the stream's own length, or its last packet's end where it gives none
+    std::vector<double> keyframesAt;
+    std::string error;
+};
+
+class SharedVideoTest : public ProcessTest, public ::testing::WithParamInterface<FormatCase> {
+protected:
+    // ffprobe's standard output for these arguments and the file.
+    std::string ffprobe(std::vector<std::string> args, const std::string& file) {
+        args.insert(args.begin(), {"/usr/bin/ffprobe", "-v", "error"});
+        args.push_back(file);
+        const std::string out = path("ffprobe.out");
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t pid = spawnChild(args, currentEnvironment(), {.out = fd});
+        close(fd);
+        int status = 0;
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid || exitStatus(status) != 0) return "";
+        return fileText(out);
+    }
+    Probed probe(const std::string& file) {
+        Probed p;
+        std::istringstream lengths(ffprobe({"-select_streams", "v:0", "-show_entries",
+                                            "stream=duration:format=duration", "-of", "default=noprint_wrappers=1"},
+                                           file));
+        // The stream's comes first, then the container's.
+        std::vector<std::string> said;
+        for (std::string line; std::getline(lengths, line);) said.push_back(line.substr(line.find('=') + 1));
+        if (said.size() != 2) {
+            p.error = "ffprobe gave no lengths";
+            return p;
+        }
+        p.containerSeconds = std::stod(said[1]);
+        std::istringstream packets(ffprobe(
+            {"-select_streams", "v:0", "-show_entries", "packet=pts_time,duration_time,flags", "-of", "csv=p=0"},
+            file));
+        double end = 0;
+        for (std::string line; std::getline(packets, line);) {
+            std::istringstream fields(line);
+            std::string pts, duration, flags;
+            std::getline(fields, pts, ',');
+            std::getline(fields, duration, ',');
+            std::getline(fields, flags, ',');
+            if (pts == "N/A") continue;
+            end = std::max(end, std::stod(pts) + (duration == "N/A" ? 0 : std::stod(duration)));
+            if (flags.find('K') != std::string::npos) p.keyframesAt.push_back(std::stod(pts));
+        }
+        p.streamSeconds = said[0] == "N/A" ? end : std::stod(said[0]);
+        return p;
+    }
+};
+
+// The boxes at the top of an MP4 file, in their order.
+std::vector<std::string> topBoxes(const std::string& bytes) {
+    std::vector<std::string> boxes;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        uint64_t size = 0;
+        for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<uint8_t>(bytes[at + i]);
+        const std::string type = bytes.substr(at + 4, 4);
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = 0;
+            for (int i = 8; i < 16; ++i) size = size << 8 | static_cast<uint8_t>(bytes[at + i]);
+        }
+        boxes.push_back(type);
+        if (size < 8) break;
+        at += size;
+    }
+    return boxes;
+}
+
+// A video people share: browsers show it to its end, a server that cannot
+// send a file in pieces still streams it, and a player seeks anywhere
+// within two seconds of where it is asked.
+TEST_P(SharedVideoTest, ItsStreamLastsAsLongAsItsFileAndAPlayerCanSeekIt) {
+    const FormatCase& c = GetParam();
+    write("short.keys", kShortRun);
+    const std::string video = path(std::string("short.") + c.name);
+    const Outcome o = kelvora({"--keys", path("short.keys"), "--video", video});
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    const Probed p = probe(video);
+    ASSERT_EQ(p.error, "");
+    ASSERT_GT(p.containerSeconds, 5) << "the title, the instructions held, a few seconds of play";
+    const double frame = videoFormatRow(c.format).framePeriodMicros / 1e6;
+    EXPECT_LE(std::abs(p.streamSeconds - p.containerSeconds), frame)
+        << "the stream " << p.streamSeconds << " s, the file " << p.containerSeconds << " s";
+    if (c.format == VideoFormat::gif) return;  // every frame of a GIF stands alone
+
+    ASSERT_FALSE(p.keyframesAt.empty());
+    EXPECT_EQ(p.keyframesAt.front(), 0);
+    for (size_t i = 1; i < p.keyframesAt.size(); ++i)
+        EXPECT_LE(p.keyframesAt[i] - p.keyframesAt[i - 1], 2.0005) << "after the keyframe at " << p.keyframesAt[i - 1];
+    EXPECT_LE(p.containerSeconds - p.keyframesAt.back(), 2.0005) << "the last stretch";
+    if (c.format != VideoFormat::mp4) return;
+    const std::vector<std::string> boxes = topBoxes(fileText(video));
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov"),
+               mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    ASSERT_NE(moov, boxes.end());
+    ASSERT_NE(mdat, boxes.end());
+    EXPECT_LT(moov, mdat) << "the index after the pictures";
+}
+
+// The thin cyan numerals of the floors (colour 3, 00AAAA) at the default
+// settings: the pixels the picture shows in that colour alone decode within
+// 16 levels of it, all but one in a hundred.
+TEST_P(SharedVideoTest, TheThinCyanNumeralsKeepTheirColour) {
+    const FormatCase& c = GetParam();
+    if (c.format == VideoFormat::gif) GTEST_SKIP() << "the GIF holds the sixteen colours themselves";
+    write("short.keys", kShortRun);
+    const std::string video = path(std::string("short.") + c.name);
+    ASSERT_EQ(kelvora({"--keys", path("short.keys"), "--video", video}).status, 0);
+    ASSERT_EQ(kelvora({"--headless", "--keys", path("short.keys"), "--screenshot", "end=" + path("end.png")}).status,
+              0);
+    auto end = std::make_unique<SoftwareScreen>();
+    ASSERT_TRUE(screenFromPng(path("end.png"), *end));
+
+    const DecodedVideo decoded = decodeVideo(video);
+    ASSERT_EQ(decoded.error, "");
+    // Each screen pixel a block of 2 x 2, shown by the player at 4:3.
+    ASSERT_EQ(decoded.width, 1280);
+    ASSERT_EQ(decoded.height, 700);
+    // WebM says the shown width in whole pixels: 933 for 933.3.
+    std::istringstream aspect(
+        ffprobe({"-select_streams", "v:0", "-show_entries", "stream=display_aspect_ratio", "-of", "csv=p=0"}, video));
+    double across = 0, down = 0;
+    char colon = 0;
+    ASSERT_TRUE(aspect >> across >> colon >> down) << aspect.str();
+    EXPECT_NEAR(across / down, 4.0 / 3.0, 0.002) << aspect.str();
+    Scaler scaler(decoded.width, decoded.height, kSquarePixels, ScaleMode::smooth);
+    std::vector<uint32_t> want(static_cast<size_t>(decoded.width) * decoded.height);
+    uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = kEgaPalette[i];
+    scaler.redraw(*end, palette, want.data(), 4 * decoded.width);
+    long cyan = 0, kept = 0;
+    for (int y = 0; y < decoded.height; ++y)
+        for (int x = 0; x < decoded.width; ++x) {
+            if (want[static_cast<size_t>(y) * decoded.width + x] != kEgaPalette[Colour::cyan]) continue;
+            ++cyan;
+            const uint32_t got = decoded.at(x, y);
+            int worst = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                worst =
+                    std::max(worst, std::abs(int(got >> shift & 255) - int(kEgaPalette[Colour::cyan] >> shift & 255)));
+            kept += worst <= 16;
+        }
+    ASSERT_GT(cyan, 300) << "the floors' numerals";
+    EXPECT_GE(kept, cyan * 99 / 100) << kept << " of " << cyan << " cyan pixels within 16 levels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SharedVideoTest, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A video through a link, on a file system that takes fewer bytes than the
 // video needs: the file the link names keeps its bytes, the link stays a
@@ -440,4 +622,5 @@ TEST_F(LinkedVideoTest, OnAFullTmpfsLeavesTheLinksFileAsItWasWhenRootCanMountOne
     expectTargetsKeptOnAFullFileSystem(folder, {}, fill, "No space left on device");
     EXPECT_EQ(umount(folder.c_str()), 0);
 }
+
 }  // namespace

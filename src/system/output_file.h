@@ -82,6 +82,9 @@ public:
     // back after a failed write: its writer drops it whole.
     // `whence` is SEEK_SET, SEEK_CUR or SEEK_END.
     int64_t seek(int64_t offset, int whence);
+    // What was written, read back from `at` (a video moves its index to its
+    // start): the bytes read, or -1 with errno where it cannot be.
+    int64_t readAt(char* bytes, size_t size, int64_t at) const;
 
     const std::string& path() const { return target_.path; }
 

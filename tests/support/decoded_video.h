@@ -16,6 +16,7 @@ struct DecodedVideo {
     std::string error;             // empty when it decoded
     std::string container;         // FFmpeg's names of the demuxer that read it, "a,b,..."
     std::vector<int64_t> frameAt;  // microseconds, in the order shown
+    std::vector<bool> keyframe;    // for each frame: one a player can start from
     int width = 0, height = 0;
     std::vector<uint32_t> last;  // width x height
     uint32_t at(int x, int y) const { return last[static_cast<size_t>(y) * width + x]; }
@@ -47,6 +48,7 @@ inline DecodedVideo decodeVideo(const std::string& path) {
     AVFrame* last = av_frame_alloc();
     const auto keep = [&](AVFrame* f) {
         out.frameAt.push_back(av_rescale_q(f->best_effort_timestamp, base, {1, 1'000'000}));
+        out.keyframe.push_back(f->key_frame != 0);
         av_frame_unref(last);
         av_frame_ref(last, f);
     };

@@ -8,6 +8,10 @@
 
 #include "hosts/common/palette_rows.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The whole number c >= 1 nearest num / den, nearest as a ratio (c is above
@@ -125,14 +129,25 @@ void Scaler::checkPitch(int pitchBytes) const {
                                     std::to_string(windowWidth_) + " pixels");
 }
 
+// Straight from the colour indices: a changed stretch of a few columns costs
+// those columns, not the row.
 void Scaler::scaleAcross(const SoftwareScreen& screen, int row, int from, int to) {
-    uint32_t pixels[kScreenWidth];
-    convertRows(screen, row, 1, palette_, pixels, sizeof pixels);
+    const uint8_t* pixels = screen.pixel[row];
     uint32_t* out = &across_[static_cast<size_t>(row) * layout_.picture.w];
+    const int sx = layout_.scaleX;
+    if (layout_.picture.w == kScreenWidth * sx) {
+        // Whole blocks across, nothing mixed: each screen pixel sx times.
+        int source = from / sx;
+        for (int x = from, next = (source + 1) * sx; x <= to; ++source, next += sx) {
+            const uint32_t c = palette_[pixels[source] & 15];
+            for (const int end = std::min(to + 1, next); x < end; ++x) out[x] = c;
+        }
+        return;
+    }
     for (int x = from; x <= to; ++x) {
         const Mix& m = columns_[x];
-        const uint32_t a = pixels[m.first];
-        out[x] = m.weight ? mixPixels<uint32_t>(a, pixels[m.second], m.weight) : a;
+        const uint32_t a = palette_[pixels[m.first] & 15];
+        out[x] = m.weight ? mixPixels<uint32_t>(a, palette_[pixels[m.second] & 15], m.weight) : a;
     }
 }
 
@@ -147,6 +162,24 @@ void Scaler::scaleDown(int outputRow, int from, int to, unsigned char* window, i
     }
     const uint32_t* b = &across_[static_cast<size_t>(m.second) * pic.w];
     int x = from;
+#if defined(__SSE2__)
+    // Four pixels a step, each byte widened to 16 bits: the same sums as
+    // mixPixels, which never exceed 16 bits (255 x 256 + 128).
+    const __m128i p = _mm_set1_epi16(static_cast<short>(256 - m.weight)),
+                  q = _mm_set1_epi16(static_cast<short>(m.weight));
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    for (; x + 4 <= to + 1; x += 4) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const auto mix = [&](__m128i ca, __m128i cb) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(ca, p), _mm_mullo_epi16(cb, q)), half),
+                                  8);
+        };
+        const __m128i low = mix(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+        const __m128i high = mix(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(low, high));
+    }
+#endif
     for (; x + 2 <= to + 1; x += 2) {
         uint64_t two[2];
         std::memcpy(&two[0], a + x, 8);

@@ -15,12 +15,18 @@
 struct RowSpan {
     int first, last;
     int left = 0, right = kScreenWidth - 1;
+    friend bool operator==(const RowSpan&, const RowSpan&) = default;
 };
 
 class ScreenChanges {
 public:
-    // Changed rows with fewer unchanged rows than this between them come as one span.
+    // Changed rows with fewer unchanged rows than this between them come as
+    // one span, if the span's rectangle grows by no more than kMergeSlack
+    // pixels beyond what the two cover apart: a stretch that changes in one
+    // place and then in another, far across (the title's glow moving
+    // along its letters), is two rectangles, not one around both.
     static constexpr int kRowGap = 8;
+    static constexpr long kMergeSlack = 2 * kScreenWidth;
 
     // Whether anything was painted since the last take.
     bool pending(const SoftwareScreen& screen) const { return screen.changes != shownChanges_; }

@@ -13,7 +13,8 @@ constexpr std::string_view kDocumented =
     "#   square-pixels = yes | no\n"
     "#   integer-scaling = yes | no\n"
     "#   pause-when-inactive = yes | no\n"
-    "#   renderer = auto | gpu | software\n";
+    "#   renderer = auto | gpu | software\n"
+    "#   graphics-card = yes | no on DISPLAY   whether that display had one when last asked\n";
 
 constexpr int kLargestWindowSide = 32768;
 // Windows' editors start a UTF-8 file with its byte-order mark.
@@ -90,6 +91,16 @@ constexpr Key kKeys[] = {
              s.renderer = RendererChoice::software;
          return s.renderer.has_value();
      }},
+    {"graphics-card", "yes or no, then 'on' and the display",
+     [](std::string_view v, WindowSettings& s) {
+         constexpr std::string_view kOn = " on ";
+         const size_t on = v.find(kOn);
+         if (on == std::string_view::npos || on + kOn.size() >= v.size()) return false;
+         std::optional<bool> found;
+         if (!flag(v.substr(0, on), found)) return false;
+         s.graphicsCard = GraphicsCardSeen{std::string(v.substr(on + kOn.size())), *found};
+         return true;
+     }},
 };
 
 const Key* findKey(std::string_view name) {
@@ -151,6 +162,7 @@ void applySettings(const WindowSettings& s, WindowOptions& o) {
     o.integerScaling = o.integerScaling || s.integerScaling.value_or(false);
     o.pauseWhenInactive = o.pauseWhenInactive || s.pauseWhenInactive.value_or(false);
     if (!o.rendererChosen && s.renderer) o.renderer = *s.renderer;
+    o.graphicsCard = s.graphicsCard;
     if (o.scale != 0) return;
     if (s.windowSize) {
         o.width = s.windowSize->first;

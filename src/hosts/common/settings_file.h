@@ -19,6 +19,7 @@ struct WindowSettings {
     std::optional<int> scale;
     std::optional<std::pair<int, int>> windowSize;  // width, height
     std::optional<RendererChoice> renderer;
+    std::optional<GraphicsCardSeen> graphicsCard;
 };
 
 struct SettingsProblem {
@@ -50,3 +51,6 @@ std::string rewriteSettings(std::string_view text, const std::vector<std::pair<s
 // The values as the file spells them.
 inline std::string settingsFlag(bool on) { return on ? "yes" : "no"; }
 inline std::string settingsSize(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+inline std::string settingsGraphicsCard(const GraphicsCardSeen& seen) {
+    return settingsFlag(seen.found) + " on " + seen.display;
+}

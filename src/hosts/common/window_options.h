@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "services/screen.h"
@@ -24,6 +25,13 @@ constexpr int kLargestScale = 16;
 // hands the window its encoder for the screenshot key.
 using PngEncoder = std::function<bool(const SoftwareScreen&, std::string& png, std::string& error)>;
 
+// Whether the display of that name had a graphics card the last time the
+// window asked (it asks while its first picture is up, never before).
+struct GraphicsCardSeen {
+    std::string display;
+    bool found = false;
+};
+
 struct WindowOptions {
     PixelShape shape = PixelShape::monitor;
     RendererChoice renderer = RendererChoice::automatic;
@@ -38,4 +46,5 @@ struct WindowOptions {
     bool integerScaling = false;     // whole multiples only, sharp, with black borders
     bool pauseWhenInactive = false;  // the game also stands still while the window has no focus
     PngEncoder encodePng;            // none: the screenshot key says it cannot save
+    std::optional<GraphicsCardSeen> graphicsCard;  // from the settings file
 };

@@ -13,9 +13,7 @@ namespace {
 // Microsoft's Basic Render Driver, as DXGI numbers it.
 constexpr UINT kMicrosoftVendor = 0x1414, kBasicRenderDriver = 0x8c;
 
-}  // namespace
-
-std::string probeAcceleratedRenderer() {
+std::string adapterName() {
     IDXGIFactory1* factory = nullptr;
     if (CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory)) != S_OK) return "";
     std::string name;
@@ -36,3 +34,19 @@ std::string probeAcceleratedRenderer() {
     factory->Release();
     return name;
 }
+
+// Asked at once, in the game's own process: DXGI loads nothing that stays.
+class AdapterProbe : public GpuProbe {
+public:
+    std::optional<std::string> answer() override {
+        if (!name_) name_ = adapterName();
+        return name_;
+    }
+
+private:
+    std::optional<std::string> name_;
+};
+
+}  // namespace
+
+std::unique_ptr<GpuProbe> startGpuProbe() { return std::make_unique<AdapterProbe>(); }

@@ -1,9 +1,10 @@
 // The probe on X: in a child process, so that a software GL driver's threads
 // and memory never load into the game's own.
 #include <X11/Xlib.h>
-#include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,35 +43,99 @@ int leaveOnXConnectionLoss(Display*) { _exit(0); }
 
 }  // namespace
 
-std::string probeAcceleratedRenderer() {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return "";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        answerAndExit(pipeEnds[1]);
+namespace {
+
+class ChildProbe : public GpuProbe {
+public:
+    // Forked before the game's process opens the display; the child waits
+    // for the word to go (or for the game to end, which closes the pipe)
+    // before it opens its own, so that its driver loads while the game's
+    // window already shows rather than beside its first picture.
+    ChildProbe() {
+        int ends[2], go[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        if (pipe2(go, O_CLOEXEC) != 0) {
+            close(ends[0]);
+            close(ends[1]);
+            return;
+        }
+        child_ = fork();
+        if (child_ == 0) {
+            close(ends[0]);
+            close(go[1]);
+            char word;
+            while (read(go[0], &word, 1) < 0 && errno == EINTR) {
+            }
+            answerAndExit(ends[1]);
+        }
+        close(ends[1]);
+        close(go[0]);
+        if (child_ < 0) {
+            close(ends[0]);
+            close(go[1]);
+            return;
+        }
+        from_ = ends[0];
+        go_ = go[1];
+        fcntl(from_, F_SETFL, fcntl(from_, F_GETFL) | O_NONBLOCK);
     }
-    close(pipeEnds[1]);
-    std::string name;
-    if (child > 0) {
-        pollfd in{pipeEnds[0], POLLIN, 0};
+    ~ChildProbe() override { finish(true); }
+    ChildProbe(const ChildProbe&) = delete;
+    ChildProbe& operator=(const ChildProbe&) = delete;
+
+    std::optional<std::string> answer() override {
+        if (from_ < 0) return name_;
+        if (go_ >= 0) {
+            // The first question: the child begins now.
+            while (write(go_, "g", 1) < 0 && errno == EINTR) {
+            }
+            close(go_);
+            go_ = -1;
+            clock_gettime(CLOCK_MONOTONIC, &startedAt_);
+        }
         char chunk[256];
         for (;;) {
-            const int ready = poll(&in, 1, kProbeMillis);
-            if (ready < 0 && errno == EINTR) continue;  // a signal: the run ends at the next read
-            if (ready <= 0) {
-                kill(child, SIGKILL);  // hung: treated as no accelerated renderer
-                name.clear();
-                break;
+            const ssize_t n = read(from_, chunk, sizeof chunk);
+            if (n > 0) {
+                name_.append(chunk, size_t(n));
+                continue;
             }
-            const ssize_t n = read(pipeEnds[0], chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            name.append(chunk, size_t(n));
+            if (n == 0) break;  // the whole answer
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) break;
+            if (millisSinceStart() < kProbeMillis) return std::nullopt;
+            name_.clear();  // hung: treated as no accelerated renderer
+            finish(true);
+            return name_;
         }
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        finish(false);
+        return name_;
     }
-    close(pipeEnds[0]);
-    return name;
-}
+
+private:
+    long millisSinceStart() const {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return (now.tv_sec - startedAt_.tv_sec) * 1000 + (now.tv_nsec - startedAt_.tv_nsec) / 1'000'000;
+    }
+    void finish(bool kill) {
+        if (from_ >= 0) close(from_);
+        if (go_ >= 0) close(go_);
+        from_ = go_ = -1;
+        if (child_ <= 0) return;
+        if (kill) ::kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
+
+    pid_t child_ = -1;
+    int from_ = -1;
+    int go_ = -1;  // the word to begin, not yet given
+    timespec startedAt_{};
+    std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<GpuProbe> startGpuProbe() { return std::make_unique<ChildProbe>(); }

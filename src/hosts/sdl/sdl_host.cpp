@@ -1,5 +1,7 @@
 // The desktop window: SDL2 shows the software screen, turns the keyboard
 // into BIOS keystrokes and sleeps to keep the game at its own pace.
+#include "hosts/sdl/sdl_host.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -78,7 +80,7 @@ int64_t framePeriod(SDL_Window* window) {
 // The window; its pacing is the real-time loop's.
 class SdlHost : public RealTimeHost {
 public:
-    explicit SdlHost(WindowOptions options);
+    SdlHost(WindowOptions options, GpuProbeStarter startProbe);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -111,9 +113,13 @@ private:
     bool openWindow();
     bool choosePresenter();
     void closeWindow();
+    // The graphics card's answer, once it is in: kept for the next start.
+    void hearProbe();
 
     // Events: all that are waiting; or the first to come before wakeAt.
     void handlePendingEvents();
+    // Those SDL has already fetched, without asking the display again.
+    void handleFetchedEvents();
     void pumpEventsIfDue(int64_t now);
     void waitForEvents(int64_t wakeAt);
     void handle(const SDL_Event& event);
@@ -142,7 +148,11 @@ private:
     WindowOptions options_;
     bool videoUp_ = false;
     bool drawOnGpu_ = false;  // through SDL's accelerated renderer rather than our scaler
+    GpuProbeStarter startProbe_;
+    std::unique_ptr<GpuProbe> probe_;  // asking while the game's first pictures show
+    std::string displayName_;          // the display the answers are remembered for
     bool shown_ = false;
+    bool padsAsked_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
 
@@ -171,10 +181,11 @@ private:
 
 }  // namespace
 
-SdlHost::SdlHost(WindowOptions options)
+SdlHost::SdlHost(WindowOptions options, GpuProbeStarter startProbe)
     : RealTimeHost({}, FrameSchedule::kSixtyHertzMicros),
       options_(settings_.applyTo(options)),
       drawOnGpu_(options_.renderer == RendererChoice::gpu),
+      startProbe_(std::move(startProbe)),
       keys_([this](Keystroke k) {
           if (options_.typedKeys) pushKeystroke(k);
       }),
@@ -203,9 +214,16 @@ bool SdlHost::displayAvailable() {
     if (!videoUp_) {
         noDisplay_ = chooseVideoDriver();
         if (!noDisplay_.empty()) return false;
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        displayName_ = wayland && *wayland ? std::string("wayland-") + wayland : x11 ? x11 : "";
         if (options_.renderer == RendererChoice::automatic) {
-            const std::string gpu = probeAcceleratedRenderer();
-            drawOnGpu_ = !gpu.empty() && !drawsInSoftware(gpu);
+            // The answer for this display at the last start, if any; asked
+            // again in the background unless it was a graphics card, which
+            // the renderer itself names once made. Nothing waits for it.
+            const std::optional<GraphicsCardSeen>& seen = options_.graphicsCard;
+            drawOnGpu_ = seen && seen->display == displayName_ && seen->found;
+            if (!drawOnGpu_) probe_ = startProbe_();
         }
         // Before SDL opens X: SDL puts back the handler it found when it
         // closes its connections, and errors still on their way arrive then.
@@ -215,9 +233,6 @@ bool SdlHost::displayAvailable() {
             return false;
         }
         videoUp_ = true;
-        // SDL's own mappings, SDL_GAMECONTROLLERCONFIG, and a file of them
-        // beside the settings.
-        pads_.start(settings_.beside("gamecontrollerdb.txt"));
         if (!showsOnAScreen()) {
             noDisplay_ = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " driver shows nothing on a screen";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -280,13 +295,35 @@ void SdlHost::firstSize(Proportion p, int& width, int& height) {
 bool SdlHost::choosePresenter() {
     if (drawOnGpu_) {
         SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        const std::string name = renderer ? rendererName(renderer) : "";
+        if (renderer && options_.renderer == RendererChoice::automatic && drawsInSoftware(name)) {
+            // The card remembered is gone: the processor draws, as it will next time.
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+            settings_.remember({{"graphics-card", settingsGraphicsCard({displayName_, false})}});
+        }
         if (renderer) {
-            presenter_ = makeRendererPresenter(window_, renderer, pictureStyle(options_), rendererName(renderer));
+            presenter_ = makeRendererPresenter(window_, renderer, pictureStyle(options_), name);
             if (presenter_) return true;
         }
     }
     presenter_ = makeSurfacePresenter(window_, pictureStyle(options_));
     return presenter_ != nullptr;
+}
+
+// A graphics card found while the software presenter already shows the game
+// is used from the next start on: moving to it now would remake the window
+// before the player's eyes.
+void SdlHost::hearProbe() {
+    if (!probe_ || pictures_ == 0) return;
+    const std::optional<std::string> name = probe_->answer();
+    if (!name) return;
+    probe_.reset();
+    const GraphicsCardSeen seen{displayName_, !name->empty() && !drawsInSoftware(*name)};
+    const std::optional<GraphicsCardSeen>& before = options_.graphicsCard;
+    if (before && before->display == seen.display && before->found == seen.found) return;
+    settings_.remember({{"graphics-card", settingsGraphicsCard(seen)}});
+    options_.graphicsCard = seen;
 }
 
 void SdlHost::closeWindow() {
@@ -317,6 +354,10 @@ void SdlHost::modeChanged(int16_t mode) {
     // The game's time starts to count when its screen can be seen.
     startShowing();
     present(steadyMicros());
+    // Only once the first picture is up: SDL's own mappings,
+    // SDL_GAMECONTROLLERCONFIG, and a file of them beside the settings.
+    if (!padsAsked_) pads_.start(settings_.beside("gamecontrollerdb.txt"));
+    padsAsked_ = true;
     // The title draws its letters before it first reads the keyboard.
     armFrameAlarm();
 }
@@ -490,9 +531,14 @@ void SdlHost::showIcon() {
 }
 
 void SdlHost::handlePendingEvents() {
+    SDL_PumpEvents();
+    handleFetchedEvents();
+}
+
+void SdlHost::handleFetchedEvents() {
     pads_.look();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
     lastPump_ = steadyMicros();
 }
 
@@ -510,14 +556,16 @@ void SdlHost::waitForEvents(int64_t wakeAt) {
     // absolute; waking early would only mean another wait.
     const int64_t ms = left >= kLongestWaitMs * 1000 ? kLongestWaitMs : (left + 999) / 1000;
     SDL_Event event;
+    // The wait fetches what the display sent, before it sleeps and after.
     const bool arrived = SDL_WaitEventTimeout(&event, pads_.longestWaitMs(static_cast<int>(ms)));
     if (arrived) handle(event);
-    handlePendingEvents();
+    handleFetchedEvents();
 }
 
 bool SdlHost::pictureWaiting() const { return shown_ && (wholeWanted_ || changes_.pending(softwareScreen())); }
 
 void SdlHost::catchUp(int64_t now) {
+    hearProbe();
     keys_.repeatDue(now);
     pads_.feed().due(now);
     pointer_.update(fullscreen(), now);
@@ -543,4 +591,8 @@ void SdlHost::present(int64_t now) {
 
 HostReport SdlHost::report() const { return {pictures_, presenter_ ? presenter_->name() : "none", noDisplay_}; }
 
-std::unique_ptr<Host> makeWindowHost(const WindowOptions& options) { return std::make_unique<SdlHost>(options); }
+std::unique_ptr<Host> makeSdlHost(const WindowOptions& options, GpuProbeStarter startProbe) {
+    return std::make_unique<SdlHost>(options, std::move(startProbe));
+}
+
+std::unique_ptr<Host> makeWindowHost(const WindowOptions& options) { return makeSdlHost(options, startGpuProbe); }

@@ -29,8 +29,9 @@ public:
         if (whole || !drawn_) {
             add(scaler_->redraw(screen, palette_.colour, pixels, pitch));
         } else {
-            for (const RowSpan& rows : changed)
-                add(scaler_->update(screen, palette_.colour, rows.first, rows.last, pixels, pitch));
+            for (const RowSpan& s : changed)
+                add(scaler_->update(screen, palette_.colour,
+                                    {s.left, s.first, s.right - s.left + 1, s.last - s.first + 1}, pixels, pitch));
         }
         if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
         drawn_ = true;

@@ -30,14 +30,30 @@ struct Recipe {
     int timeUnitsPerSecond;
     const char* options;
     const char* muxerOptions;
+    const char* readBackOptions;
     const char* unseekableOptions;
+    bool keyframes;
+    bool lastLengthKept;
+    int64_t framePeriodMicros;
 };
+
+// A player seeks to a keyframe: one at least this often, a picture that
+// stood longer repeated as one.
+constexpr int64_t kKeyframeMicros = 2'000'000;
 
 Recipe recipeFor(VideoFormat format) {
     const VideoFormatRow& row = videoFormatRow(format);
-    return {row.container.data(),        row.codec.data(),   row.indexed ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P,
-            row.timeUnitsPerSecond,      row.options.data(), row.containerOptions.data(),
-            row.unseekableOptions.data()};
+    return {row.container.data(),
+            row.codec.data(),
+            row.indexed ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_YUV420P,
+            row.timeUnitsPerSecond,
+            row.options.data(),
+            row.containerOptions.data(),
+            row.readBackOptions.data(),
+            row.unseekableOptions.data(),
+            row.keyframes,
+            row.lastLengthKept,
+            row.framePeriodMicros};
 }
 
 // The colours are converted a strip of rows at a time, only where the
@@ -66,22 +82,23 @@ struct VideoEncoder::Parts {
     bool headerWritten = false;
     bool trailerWritten = false;
     int64_t lastPts = -1;
+    int64_t lastKeyPts = -1;
     // A packet goes to the container once its frame's length is known: when
     // the next frame comes, or the end.
     std::map<int64_t, int64_t> lengthOf;  // frame time: how long it stands, in the codec's units
     std::deque<AVPacket*> held;
 
     ~Parts() {
-        // A video given up after a write error: the muxers free what they
-        // hold (the GIF's its last picture) only as they finish. What it
-        // writes goes into a file that is thrown away.
-        if (headerWritten && !trailerWritten) av_write_trailer(format);
         for (AVPacket* p : held) av_packet_free(&p);
         av_packet_free(&packet);
         av_frame_free(&frame);
         sws_freeContext(convert);
         sws_freeContext(convertLast);
         avcodec_free_context(&codec);
+        // A video given up after a write error: the muxers free what they
+        // hold (the GIF's its last picture) only as they finish. What it
+        // writes goes into a file that is thrown away.
+        if (headerWritten && !trailerWritten) av_write_trailer(format);
         if (format) {
             if (format->pb) av_freep(&format->pb->buffer);
             avio_context_free(&format->pb);
@@ -97,6 +114,27 @@ struct VideoEncoder::Parts {
     int64_t pts(int64_t micros) const {
         const int64_t unit = 1'000'000 / recipe->timeUnitsPerSecond;
         return (micros + unit / 2) / unit;
+    }
+
+    // The frame, as it holds the picture, at `at`: a keyframe when one is due.
+    void encodeAt(int64_t at) {
+        const bool key = recipe->keyframes && (lastKeyPts < 0 || at - lastKeyPts >= pts(kKeyframeMicros));
+        frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        if (key) lastKeyPts = at;
+        frame->pts = at;
+        if (lastPts >= 0) lengthOf[lastPts] = at - lastPts;
+        lastPts = at;
+        encode(frame);
+    }
+    // The picture that stands until `until` goes in again as a keyframe
+    // wherever one falls due before then.
+    void repeatUntil(int64_t until) {
+        if (!recipe->keyframes || lastKeyPts < 0) return;
+        for (int64_t due = lastKeyPts + pts(kKeyframeMicros); due < until; due = lastKeyPts + pts(kKeyframeMicros)) {
+            const int error = av_frame_make_writable(frame);
+            if (error < 0) fail("cannot make a frame", error);
+            encodeAt(due);
+        }
     }
 
     void sendHeldPackets() {
@@ -140,6 +178,57 @@ int writeBytes(void* opaque, uint8_t* bytes, int size) {
     return AVERROR(parts->writeError);
 }
 
+// The file read back, for the MP4's index moved to its front: the muxer
+// opens it a second time to read what it wrote, through these.
+struct ReadBack {
+    VideoEncoder::Parts* parts;
+    int64_t at = 0;
+};
+
+int readBytes(void* opaque, uint8_t* bytes, int size) {
+    auto* back = static_cast<ReadBack*>(opaque);
+    const int64_t n = back->parts->out->readAt(bytes, static_cast<size_t>(size), back->at);
+    if (n < 0) return AVERROR(errno ? errno : EIO);
+    if (n == 0) return AVERROR_EOF;
+    back->at += n;
+    return static_cast<int>(n);
+}
+
+int64_t seekReadBack(void* opaque, int64_t offset, int whence) {
+    auto* back = static_cast<ReadBack*>(opaque);
+    if (whence & AVSEEK_SIZE) return -1;
+    switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET:
+            back->at = offset;
+            return back->at;
+        case SEEK_CUR:
+            back->at += offset;
+            return back->at;
+        default:
+            return -1;
+    }
+}
+
+int openReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags, AVDictionary**) {
+    if (!(flags & AVIO_FLAG_READ) || (flags & AVIO_FLAG_WRITE)) return AVERROR(ENOSYS);
+    constexpr int kBufferBytes = 1 << 16;
+    auto* back = new ReadBack{static_cast<VideoEncoder::Parts*>(format->opaque)};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    *pb = buffer ? avio_alloc_context(buffer, kBufferBytes, 0, back, readBytes, nullptr, seekReadBack) : nullptr;
+    if (*pb) return 0;
+    av_free(buffer);
+    delete back;
+    return AVERROR(ENOMEM);
+}
+
+int closeReadBack(AVFormatContext*, AVIOContext* pb) {
+    if (!pb) return 0;
+    delete static_cast<ReadBack*>(pb->opaque);
+    av_freep(&pb->buffer);
+    avio_context_free(&pb);
+    return 0;
+}
+
 int64_t seekBytes(void* opaque, int64_t offset, int whence) {
     if (whence & AVSEEK_SIZE) return -1;  // not known: the muxers do without
     auto* parts = static_cast<VideoEncoder::Parts*>(opaque);
@@ -149,8 +238,9 @@ int64_t seekBytes(void* opaque, int64_t offset, int whence) {
 
 }  // namespace
 
-VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& out)
+VideoEncoder::VideoEncoder(VideoFormat format, const VideoLook& look, ByteSink& out)
     : parts_(std::make_unique<Parts>()) {
+    const int width = look.width, height = look.height;
     Parts& p = *parts_;
     p.recipe = recipeFor(format);
     p.out = &out;
@@ -167,7 +257,9 @@ VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& 
     p.codec->height = height;
     p.codec->pix_fmt = p.recipe->pixels;
     p.codec->time_base = {1, p.recipe->timeUnitsPerSecond};
-    p.codec->framerate = {static_cast<int>(1'000'000 / videoFormatRow(format).framePeriodMicros), 1};  // at most
+    p.codec->framerate = {static_cast<int>(1'000'000 / p.recipe->framePeriodMicros), 1};  // at most
+    av_reduce(&p.codec->sample_aspect_ratio.num, &p.codec->sample_aspect_ratio.den,
+              int64_t(look.shownAs.width) * height, int64_t(look.shownAs.height) * width, 1 << 30);
     if (p.recipe->pixels == AV_PIX_FMT_YUV420P) {
         // The screen's colours as a television's, which every player reads.
         p.codec->colorspace = AVCOL_SPC_SMPTE170M;
@@ -185,20 +277,29 @@ VideoEncoder::VideoEncoder(VideoFormat format, int width, int height, ByteSink& 
     p.stream = avformat_new_stream(p.format, nullptr);
     if (!p.stream) throw std::bad_alloc();
     p.stream->time_base = p.codec->time_base;
+    p.stream->sample_aspect_ratio = p.codec->sample_aspect_ratio;
     avcodec_parameters_from_context(p.stream->codecpar, p.codec);
 
     constexpr int kBufferBytes = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
     // A pipe cannot seek back to finish an index at the file's start.
     const bool seekable = out.seek(0, SEEK_CUR) >= 0;
+    // Written in place to a file it cannot read back, the index stays at the end.
+    const bool readable = seekable && out.readAt(nullptr, 0, 0) >= 0;
     p.format->pb = avio_alloc_context(buffer, kBufferBytes, 1, &p, nullptr, writeBytes, seekable ? seekBytes : nullptr);
     if (!p.format->pb) {
         av_free(buffer);
         throw std::bad_alloc();
     }
     p.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    p.format->opaque = &p;
+    p.format->io_open = openReadBack;
+    p.format->io_close2 = closeReadBack;
     AVDictionary* muxing = nullptr;
     av_dict_parse_string(&muxing, p.recipe->muxerOptions, "=", ":", 0);
+    // The index first, so that a player streams the file from a server that
+    // cannot send it in pieces; into a pipe, fragments that each carry theirs.
+    if (readable) av_dict_parse_string(&muxing, p.recipe->readBackOptions, "=", ":", 0);
     if (!seekable) av_dict_parse_string(&muxing, p.recipe->unseekableOptions, "=", ":", 0);
     error = avformat_write_header(p.format, &muxing);
     av_dict_free(&muxing);
@@ -232,6 +333,7 @@ void VideoEncoder::picture(const VideoPicture& picture, int64_t micros) {
     // change of mode comes at once: a picture the container's clock cannot
     // tell from the one before goes a tick of that clock after it.
     const int64_t pts = std::max(p.pts(micros), p.lastPts + 1);
+    p.repeatUntil(pts);
     // The encoder may still hold the last frame: this one is written afresh.
     int error = av_frame_make_writable(p.frame);
     if (error < 0) p.fail("cannot make a frame", error);
@@ -260,23 +362,29 @@ void VideoEncoder::picture(const VideoPicture& picture, int64_t micros) {
         auto* palette = reinterpret_cast<uint32_t*>(p.frame->data[1]);
         for (int i = 0; i < 256; ++i) palette[i] = i < 16 ? 0xFF000000u | kEgaPalette[i] : 0xFF000000u;
     }
-    p.frame->pts = pts;
-    if (p.lastPts >= 0) p.lengthOf[p.lastPts] = pts - p.lastPts;
-    p.lastPts = pts;
-    p.encode(p.frame);
+    p.encodeAt(pts);
 }
 
 void VideoEncoder::end(int64_t micros) {
     Parts& p = *parts_;
     if (p.lastPts >= 0) {
+        p.repeatUntil(p.pts(micros));
+        // WebM's blocks carry no length: the last picture goes in once more a
+        // frame before the end, so that the stream lasts as long as the file.
+        const int64_t closing = p.pts(micros - p.recipe->framePeriodMicros);
+        if (!p.recipe->lastLengthKept && closing > p.lastPts) {
+            const int error = av_frame_make_writable(p.frame);
+            if (error < 0) p.fail("cannot make a frame", error);
+            p.encodeAt(closing);
+        }
         const int64_t last = std::max<int64_t>(1, p.pts(micros) - p.lastPts);
         p.lengthOf[p.lastPts] = last;
         // The GIF's muxer gives its last frame the delay before it unless told.
         if (p.recipe->timeUnitsPerSecond == 100) av_opt_set_int(p.format->priv_data, "final_delay", last, 0);
     }
     p.encode(nullptr);
-    p.trailerWritten = true;
     const int error = av_write_trailer(p.format);
+    p.trailerWritten = true;
     if (error < 0) p.fail("cannot finish the video", error);
     avio_flush(p.format->pb);
     if (p.writeError) p.fail("cannot write", 0);

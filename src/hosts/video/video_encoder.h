@@ -27,13 +27,16 @@ public:
     virtual bool write(const uint8_t* bytes, size_t size) = 0;
     // As lseek: the new offset, or -1 with errno (a pipe cannot seek back).
     virtual int64_t seek(int64_t offset, int whence) = 0;
+    // What was written, read back from `at` (the MP4's index moves to the
+    // front at the end): the bytes read, or -1 with errno.
+    virtual int64_t readAt(uint8_t* bytes, size_t size, int64_t at) = 0;
 };
 
 class VideoEncoder : public PictureSink {
 public:
-    // Pictures of width x height: 32-bit ones, or colour indices for a GIF.
-    // Throws VideoError.
-    VideoEncoder(VideoFormat format, int width, int height, ByteSink& out);
+    // Pictures of the look's width x height: 32-bit ones, or colour indices
+    // for a GIF; shown in the look's shape. Throws VideoError.
+    VideoEncoder(VideoFormat format, const VideoLook& look, ByteSink& out);
     ~VideoEncoder() override;
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
@@ -47,3 +50,8 @@ public:
 private:
     std::unique_ptr<Parts> parts_;
 };
+
+// The encoder for a run of --video. Where FFmpeg's libraries sit in a
+// module of their own, it is loaded only now: the window and every other run
+// start without the hundred and more libraries FFmpeg brings. Throws VideoError.
+std::unique_ptr<PictureSink> openVideoEncoder(VideoFormat format, const VideoLook& look, ByteSink& out);

@@ -26,10 +26,13 @@ struct VideoFormatRow {
     // minute to encode.
     std::string_view options;
     std::string_view containerOptions;   // the muxer's, likewise
+    std::string_view readBackOptions;    // the muxer's, when the file can be read back as it is written
     std::string_view unseekableOptions;  // the muxer's, when the file cannot seek back (a pipe)
     bool indexed;                        // the screen's own colours, rather than a television's
     int timeUnitsPerSecond;              // the container's clock
     int64_t framePeriodMicros;           // the display refresh the video shows the game at
+    bool keyframes;                      // a picture a player can start from at least every two seconds
+    bool lastLengthKept;                 // the container keeps how long the last frame stands
     std::string_view help;               // what --help says of it
     // The largest picture its codec takes: VP9's and H.264's highest levels
     // (6.2) hold 35,651,584 pixels a picture, H.264 counting them in blocks
@@ -42,23 +45,29 @@ struct VideoFormatRow {
 };
 
 inline constexpr VideoFormatRow kVideoFormats[] = {
-    // Most of VP9's time goes in its work on each frame, which more threads
-    // than its four tiles do not shorten; blocks that barely change are left
-    // as they were, and nothing is spent on adapting the quality across the
-    // frame.
+    // VP9's real-time mode, its rows shared among threads; blocks that
+    // barely change are left as they were, and nothing is spent on adapting
+    // the quality across the frame. Its fastest speeds make keyframes several
+    // times larger, which a keyframe every two seconds cannot afford. WebM's
+    // blocks carry no length: the last picture is repeated a frame before the
+    // end.
     {VideoFormat::webm, ".webm", "webm", "libvpx-vp9",
-     "deadline=realtime:cpu-used=8:row-mt=1:tile-columns=2:threads=4:crf=32:b=0:lag-in-frames=0:g=600:"
+     "deadline=realtime:cpu-used=6:row-mt=1:tile-columns=2:threads=8:crf=34:b=0:lag-in-frames=0:g=600:"
      "aq-mode=0:static-thresh=100",
-     "", "", false, 1000, FrameSchedule::kSixtyHertzMicros, "VP9", "VP9", 35'651'584, 16'384, 1},
-    // A pipe gets the index with each fragment instead of at the start.
-    {VideoFormat::mp4, ".mp4", "mp4", "libx264", "preset=veryfast:crf=24:g=600:threads=8", "",
-     "movflags=frag_keyframe+empty_moov", false, 1000, FrameSchedule::kSixtyHertzMicros, "H.264", "H.264", 35'651'584,
-     16'880, 16},
+     "", "", "", false, 1000, FrameSchedule::kSixtyHertzMicros, true, false, "VP9", "VP9", 35'651'584, 16'384, 1},
+    // No frames out of order, so that the stream starts at the file's start
+    // and lasts as long; the colour kept finer than the brightness would be,
+    // or a thin line of colour comes out grey. The index at the front when
+    // the file can be read back to move it there; a pipe gets it with each
+    // fragment instead.
+    {VideoFormat::mp4, ".mp4", "mp4", "libx264", "preset=veryfast:crf=24:g=600:bf=0:chromaoffset=-12:threads=8", "",
+     "movflags=+faststart", "movflags=frag_keyframe+empty_moov", false, 1000, FrameSchedule::kSixtyHertzMicros, true,
+     true, "H.264", "H.264", 35'651'584, 16'880, 16},
     // A GIF counts its delays in hundredths of a second, and browsers show a
     // delay under two of them as ten: it shows what a window at 50 Hz would.
     // It plays for ever.
-    {VideoFormat::gif, ".gif", "gif", "gif", "", "loop=0", "", true, 100, 20'000, "the screen's sixteen colours", "GIF",
-     int64_t{65'535} * 65'535, 65'535, 1},
+    {VideoFormat::gif, ".gif", "gif", "gif", "", "loop=0", "", "", true, 100, 20'000, false, true,
+     "the screen's sixteen colours", "GIF", int64_t{65'535} * 65'535, 65'535, 1},
 };
 
 // Every format has its row, in the order of the formats.

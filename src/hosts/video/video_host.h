@@ -40,6 +40,9 @@ struct VideoLook {
     ScaleMode mode = ScaleMode::smooth;
     bool indexed = false;  // the screen's colour indices rather than 32-bit pixels
     int64_t framePeriodMicros = FrameSchedule::kSixtyHertzMicros;
+    // The shape players show the frame in: a frame of the screen's own shape
+    // shown as the monitor's 4:3 has pixels taller than wide.
+    Proportion shownAs = kMonitorProportion;
 };
 
 class VideoHost : public Host {
@@ -60,10 +63,11 @@ public:
     void finish();
     // The video's time of every picture put up, in order.
     const std::vector<int64_t>& shownAt() const { return shownAt_; }
+    // Where the video ends: a refresh after its last picture at the earliest.
+    int64_t endsAt() const;
 
 private:
     int64_t now() const;
-    int64_t endsAt() const;
     bool pictureWaiting() const;
     // The time a waiting picture goes up when the game next stands still:
     // the moment a window's frame falls due, and never before the drawing

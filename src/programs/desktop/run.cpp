@@ -36,13 +36,14 @@ void refuseCollisions(const Options& options) {
 // A picture larger than its codec takes would fail only once the run had
 // taken the memory for it: refused first, with the largest scale that fits.
 void refuseOversizedVideo(VideoFormat format, const WindowOptions& window) {
-    const auto [width, height] = videoFrameSize(window);
+    const auto [width, height] = videoFrameSize(format, window);
     if (frameFits(format, width, height)) return;
     WindowOptions smaller = window;
     int fits = window.scale;
     do {
         smaller.scale = --fits;
-    } while (fits > 1 && !frameFits(format, videoFrameSize(smaller).first, videoFrameSize(smaller).second));
+    } while (fits > 1 &&
+             !frameFits(format, videoFrameSize(format, smaller).first, videoFrameSize(format, smaller).second));
     throw UsageError("--video: pictures of " + std::to_string(width) + " x " + std::to_string(height) + " (--scale " +
                      std::to_string(window.scale) + ") are larger than " +
                      std::string(videoFormatRow(format).codecName) + " takes; --scale " + std::to_string(fits) +
@@ -51,9 +52,14 @@ void refuseOversizedVideo(VideoFormat format, const WindowOptions& window) {
 
 }  // namespace
 
-std::pair<int, int> videoFrameSize(const WindowOptions& window) {
-    const Proportion p = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
-    const int times = window.scale ? window.scale : 1;
+Proportion videoFrameProportion(VideoFormat format, const WindowOptions& window) {
+    const Proportion shown = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    return videoFormatRow(format).indexed ? shown : kSquarePixels;
+}
+
+std::pair<int, int> videoFrameSize(VideoFormat format, const WindowOptions& window) {
+    const Proportion p = videoFrameProportion(format, window);
+    const int times = window.scale ? window.scale : kVideoScale;
     return {p.width * times, p.height * times};
 }
 

@@ -4,7 +4,9 @@
 
 #include <utility>
 
+#include "hosts/common/scaler.h"
 #include "hosts/common/window_options.h"
+#include "hosts/video/video_format.h"
 #include "programs/desktop/command_line.h"
 #include "programs/session/run_game.h"
 #include "programs/session/session_host.h"
@@ -14,5 +16,14 @@
 // files that collide, 1 for an output that cannot be written.
 RunPlan prepareRun(const Options& options);
 
-// The size of a video's pictures: the window's at its --scale (1 without).
-std::pair<int, int> videoFrameSize(const WindowOptions& window);
+// A video's pictures without --scale: twice the screen, each screen pixel a
+// block of 2 x 2, which the players' halving of the colour's resolution
+// keeps whole.
+constexpr int kVideoScale = 2;
+// The shape a video's picture holds. The lossy formats keep the screen's
+// own, each pixel a whole block, and leave the tube's 4:3 to the player as
+// the pixels' aspect, so that a thin line of colour stays its colour; a GIF,
+// whose players know no aspect, is drawn in the shape it is shown in.
+Proportion videoFrameProportion(VideoFormat format, const WindowOptions& window);
+// The size of a video's pictures: that shape at --scale (kVideoScale without).
+std::pair<int, int> videoFrameSize(VideoFormat format, const WindowOptions& window);

@@ -30,8 +30,9 @@ int64_t wallMicros() {
 
 VideoLook lookFor(const WindowOptions& window, VideoFormat format) {
     VideoLook look;
-    look.proportion = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
-    std::tie(look.width, look.height) = videoFrameSize(window);
+    look.shownAs = window.shape == PixelShape::monitor ? kMonitorProportion : kSquarePixels;
+    look.proportion = videoFrameProportion(format, window);
+    std::tie(look.width, look.height) = videoFrameSize(format, window);
     look.mode = window.integerScaling ? ScaleMode::integer : ScaleMode::smooth;
     look.indexed = videoFormatRow(format).indexed;
     look.framePeriodMicros = videoFormatRow(format).framePeriodMicros;
@@ -64,6 +65,9 @@ public:
         return file_.write({reinterpret_cast<const char*>(bytes), size});
     }
     int64_t seek(int64_t offset, int whence) override { return file_.seek(offset, whence); }
+    int64_t readAt(uint8_t* bytes, size_t size, int64_t at) override {
+        return file_.readAt(reinterpret_cast<char*>(bytes), size, at);
+    }
 
     // The run ended with `status`: the video is finished and takes its name.
     int finish(VideoHost& host, int status) {
@@ -84,7 +88,7 @@ public:
 private:
     void start() {
         if (!file_.open()) throw VideoError("cannot write: " + file_.failure());
-        encoder_ = std::make_unique<VideoEncoder>(target_.format, look_.width, look_.height, *this);
+        encoder_ = openVideoEncoder(target_.format, look_, *this);
     }
 
     // An error is told once, with the file's name, and ends the run.
@@ -122,7 +126,7 @@ private:
     const VideoTarget& target_;
     VideoLook look_;
     OutputFile file_;
-    std::unique_ptr<VideoEncoder> encoder_;
+    std::unique_ptr<PictureSink> encoder_;
     long lastRead_;
     bool showsProgress_;
     bool failed_ = false;

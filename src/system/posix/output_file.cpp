@@ -216,6 +216,8 @@ bool OutputFile::close() {
     return result == 0 || errno == EINTR || fail(errno);  // after EINTR Linux has closed it all the same
 }
 
+int64_t OutputFile::readAt(char* bytes, size_t size, int64_t at) const { return pread(fd_, bytes, size, at); }
+
 int64_t OutputFile::seek(int64_t offset, int whence) {
     moved_ = true;
     return lseek(fd_, offset, whence);

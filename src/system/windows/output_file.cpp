@@ -169,8 +169,8 @@ bool OutputFile::open() {
         const std::string temporary = directoryOf(target_.file()) + name;
         // DELETE access, and others' too: the file takes its name while open.
         const HANDLE h =
-            CreateFileW(widened(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            CreateFileW(widened(temporary).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
             return fail(errnoOf(GetLastError()));
@@ -235,6 +235,28 @@ bool OutputFile::close() {
     fd_ = -1;
     SetLastError(0);
     return CloseHandle(h) || fail(errnoOf(GetLastError()));
+}
+
+int64_t OutputFile::readAt(char* bytes, size_t size, int64_t at) const {
+    if (fd_ < 0 || GetFileType(handleOf(fd_)) != FILE_TYPE_DISK) {
+        errno = ESPIPE;
+        return -1;
+    }
+    // Read at `at` without moving where the next write goes.
+    OVERLAPPED where{};
+    where.Offset = DWORD(uint64_t(at) & 0xFFFFFFFF);
+    where.OffsetHigh = DWORD(uint64_t(at) >> 32);
+    LARGE_INTEGER before{}, none{};
+    SetFilePointerEx(handleOf(fd_), none, &before, FILE_CURRENT);
+    DWORD n = 0;
+    const bool read =
+        size == 0 || ReadFile(handleOf(fd_), bytes, DWORD(size), &n, &where) || GetLastError() == ERROR_HANDLE_EOF;
+    SetFilePointerEx(handleOf(fd_), before, nullptr, FILE_BEGIN);
+    if (!read) {
+        errno = EIO;
+        return -1;
+    }
+    return int64_t(n);
 }
 
 int64_t OutputFile::seek(int64_t offset, int whence) {
