@@ -7,6 +7,7 @@
 #   retroarch_reaches_building.sh CORE_DIR
 set -euo pipefail
 core_dir=$1
+here=$(cd "$(dirname "$0")" && pwd)  # png_pixels.py
 work=$(mktemp -d)
 trap 'kill $ra $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 ra= xvfb=
@@ -54,37 +55,13 @@ grep -q 'Initializing rewind buffer' "$work/retroarch.log" || { echo "rewind was
 [[ -n ${KELVORA_KEEP_SHOT:-} ]] && cp "$work/shot.png" "$KELVORA_KEEP_SHOT"
 
 # The screenshot's colours, counted: RetroArch writes an 8-bit RGB PNG.
-python3 - "$work/shot.png" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-assert data[:8] == b'\x89PNG\r\n\x1a\n'
-pos, chunks = 8, {}
-idat = b''
-while pos < len(data):
-    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b'IHDR': w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
-    if kind == b'IDAT': idat += body
-    pos += 12 + n
-assert depth == 8 and ctype in (2, 6), (depth, ctype)
-bpp = 3 if ctype == 2 else 4
-raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
-for y in range(h):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line); prev = line
+python3 - "$work/shot.png" "$here" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from png_pixels import pixels
+w, h, shot = pixels(sys.argv[1])
 count = {}
-for line in rows:
-    for x in range(0, stride, bpp):
-        px = bytes(line[x:x + 3]); count[px] = count.get(px, 0) + 1
+for px in shot: count[px] = count.get(px, 0) + 1
 grey, cyan, red = count.get(b'\xaa\xaa\xaa', 0), count.get(b'\x55\xff\xff', 0), count.get(b'\xaa\x00\x00', 0)
 total = w * h
 print(f'{w}x{h}: light grey {grey / total:.1%}, light cyan {cyan / total:.2%}, red {red / total:.2%}')
