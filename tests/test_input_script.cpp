@@ -306,9 +306,9 @@ TEST_F(ScriptFileTest, AFileJustWithinTheLimitIsRead) {
     ASSERT_EQ(line.size(), 4097u);  // 4096 bytes and the newline
     std::string text;
     while (text.size() + line.size() <= (16u << 20)) text += line;
-    std::ofstream(path) << text;
+    std::ofstream(path, std::ios::binary) << text;
     EXPECT_EQ(loadInputScript(path).lines.size(), text.size() / line.size());
-    std::ofstream(path, std::ios::app) << std::string((16u << 20) - text.size() + 1, '\n');
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string((16u << 20) - text.size() + 1, '\n');
     try {
         loadInputScript(path);
         ADD_FAILURE() << "a file of 16 MiB and a byte accepted";

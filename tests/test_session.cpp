@@ -44,6 +44,7 @@
 #include "support/temp_dir.h"
 #include "support/trace_lines.h"
 #include "support/typing_host.h"
+#include "system/signals.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "hosts/common/pad_mappings.h"
 #include "hosts/sdl/settings.h"
-#include "hosts/sdl/start_file.h"
 #include "support/temp_dir.h"
+#include "system/start_file.h"
 
 namespace {
 

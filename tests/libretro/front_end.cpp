@@ -1,6 +1,10 @@
 #include "libretro/front_end.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdarg>
@@ -52,11 +56,29 @@ size_t RETRO_CALLCONV audioBatchCall(const int16_t*, size_t) { throw std::logic_
 
 std::string text(const char* s) { return s ? s : ""; }
 
+// The core as a front end loads it: dlopen, or LoadLibrary on Windows.
+#if defined(_WIN32)
+void* openCore(const std::string& path) {
+    const std::wstring wide(path.begin(), path.end());  // the tests' paths are ASCII
+    return LoadLibraryW(wide.c_str());
+}
+void* symbolOf(void* core, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(core), name));
+}
+void closeCore(void* core) { FreeLibrary(static_cast<HMODULE>(core)); }
+std::string whyNoCore() { return "LoadLibrary failed with error " + std::to_string(GetLastError()); }
+#else
+void* openCore(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* symbolOf(void* core, const char* name) { return dlsym(core, name); }
+void closeCore(void* core) { dlclose(core); }
+std::string whyNoCore() { return dlerror(); }
+#endif
+
 }  // namespace
 
 template <typename F>
 void FrontEnd::bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(dlsym(library_, name));
+    f = reinterpret_cast<F>(symbolOf(library_, name));
     if (!f) throw std::runtime_error(std::string("the core lacks ") + name);
 }
 
@@ -65,8 +87,8 @@ FrontEnd::FrontEnd(const std::string& corePath, bool takesXrgb8888, unsigned opt
     for (int i = 0; i < kSlots && slot_ < 0; ++i)
         if (!slots[i]) slot_ = i;
     if (slot_ < 0) throw std::logic_error("two front ends at most");
-    library_ = dlopen(corePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) throw std::runtime_error(dlerror());
+    library_ = openCore(corePath);
+    if (!library_) throw std::runtime_error(whyNoCore());
     slots[slot_] = this;
     bind(init_, "retro_init");
     bind(deinit_, "retro_deinit");
@@ -101,7 +123,7 @@ FrontEnd::FrontEnd(const std::string& corePath, bool takesXrgb8888, unsigned opt
 FrontEnd::~FrontEnd() {
     if (loaded_) unload();
     deinit_();
-    dlclose(library_);
+    closeCore(library_);
     slots[slot_] = nullptr;
 }
 

@@ -264,7 +264,7 @@ TEST_F(LibretroCore, TheWonGameThroughThePadAndKeyboardEndsAsHeadless) {
     ScriptPlayer player(kWonGame);
     long frames = 0;
     struct Seen {
-        long read = 0;
+        int64_t read = 0;
         std::vector<uint8_t> picture;
         StateHeader header;
         GameState state;
@@ -518,7 +518,7 @@ TEST_F(LibretroCore, ARecordedRunReplaysHeadless) {
         fe.unload();
     }
     std::vector<std::string> recordings;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path().string());
     ASSERT_EQ(recordings.size(), 1u);
     const HeadlessEnd replayed = headlessRun(recordings[0], path("trace.jsonl"));
     EXPECT_EQ(replayed.hashes.screen, end.screenHash);
@@ -544,7 +544,7 @@ TEST_F(LibretroCore, ARecordingHoldsItsWaits) {
         fe.unload();
     }
     std::vector<std::string> recordings;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path().string());
     ASSERT_EQ(recordings.size(), 1u);
     const InputScript recorded = loadInputScript(recordings[0]);
     ASSERT_EQ(recorded.waitMillis.size(), 1u) << fileText(recordings[0]);
@@ -930,7 +930,7 @@ TEST_F(LibretroCore, AKeyComingAsPadAndKeyboardTypesOnce) {
         fe.unload();
     }
     std::vector<std::string> recordings;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) recordings.push_back(entry.path().string());
     ASSERT_EQ(recordings.size(), 1u);
     std::vector<std::string> keys;
     for (const ScriptLine& line : loadInputScript(recordings[0]).lines)
@@ -938,6 +938,7 @@ TEST_F(LibretroCore, AKeyComingAsPadAndKeyboardTypesOnce) {
     EXPECT_EQ(keys, (std::vector<std::string>{"UP", "DOWN", "LEFT"}));
 }
 
+#if !defined(_WIN32)
 // A FIFO where the next recording would go is passed over, not waited on:
 // the recording takes the next free name and the unload returns.
 TEST_F(LibretroCore, AFifoAtTheRecordingsNameIsPassedOver) {
@@ -961,11 +962,15 @@ TEST_F(LibretroCore, AFifoAtTheRecordingsNameIsPassedOver) {
     alarm(0);
     std::vector<std::string> recordings;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.is_regular_file()) recordings.push_back(entry.path());
+        if (entry.is_regular_file()) recordings.push_back(entry.path().string());
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_TRUE(recordings[0].ends_with("-2.keys")) << recordings[0];
     for (const std::string& fifo : fifos) EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << fifo;
     EXPECT_EQ(headlessRun(recordings[0], path("trace.jsonl")).digest.reads, end.reads);
 }
+#else
+// Windows has no FIFOs to put at a recording's name.
+TEST_F(LibretroCore, AFifoAtTheRecordingsNameIsPassedOver_NoFifosOnWindows) { GTEST_SKIP() << "Windows has no FIFOs"; }
+#endif
 
 }  // namespace

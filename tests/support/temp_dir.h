@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +17,25 @@
 // cannot be made.
 inline std::string makeTempDir() {
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string pattern =
-        (tmpdir && *tmpdir ? std::string(tmpdir) + "/" : ::testing::TempDir()) + "kelvora-test-XXXXXX";
+    const std::string base = tmpdir && *tmpdir ? std::string(tmpdir) + "/" : ::testing::TempDir();
+#if defined(_WIN32)
+    // No mkdtemp: a folder made under a name drawn at random is as much its own.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string dir = base + "kelvora-test-" + std::to_string(random());
+        std::error_code error;
+        if (!std::filesystem::create_directory(dir, error)) continue;
+        // The game's messages show a backslash as "\\": the names the tests
+        // expect are written with '/', which Windows takes as well.
+        for (char& c : dir)
+            if (c == '\\') c = '/';
+        return dir;
+    }
+    return "";
+#else
+    std::string pattern = base + "kelvora-test-XXXXXX";
     return mkdtemp(pattern.data()) ? pattern : "";
+#endif
 }
 
 class TempDirTest : public ::testing::Test {
@@ -30,7 +47,9 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
 
     std::string dir;
 };

@@ -1,20 +1,9 @@
-// The signals that end a run as a closed window does: SIGINT, SIGTERM,
-// SIGHUP (the terminal went away), SIGQUIT, and SIGPIPE and SIGXFSZ, which
-// a write raises when an output's reader has gone or the file size limit is
-// reached. The handler only notes the first; the host ends the run at its
-// next wait or read, with status 128 + the signal's number. A signal that was
-// ignored when the program started (nohup, a background job) stays ignored.
-// Called by the rest of the hosts' shared parts, the window host, the headless
-// host, the video host, the desktop program, the session and the tests.
+// How a host ends a run that a signal asked to end (system/signals.h): at
+// its next wait or read. Called by the rest of the hosts' shared parts, the
+// window host, the headless host, the video host, the desktop program, the
+// session and the tests.
 #pragma once
 
-void installSignalHandlers();
-void endRunIfSignalled();  // throws ProcessEnd{128 + signal}
-// 128 + the signal that asked the run to end; 0 while none has. The
-// outputs then wait for nobody.
-int signalledStatus();
+#include "system/signals.h"
 
-// A write failed with the error that comes with this signal (EPIPE with
-// SIGPIPE, EFBIG with SIGXFSZ): the run ends for the write error, which is
-// reported with its file, not for the signal.
-void forgetSignalOfWrite(int signal);
+void endRunIfSignalled();  // throws ProcessEnd{128 + signal}

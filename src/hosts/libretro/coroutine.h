@@ -6,7 +6,17 @@
 // states. Called by the libretro host only.
 #pragma once
 
+#if defined(_WIN32)
+// Windows has no ucontext: a suspended side is the stack pointer below which
+// its registers were pushed, on its own stack.
+struct StackContext {
+    void* stackPointer = nullptr;
+};
+using MachineContext = StackContext;
+#else
 #include <ucontext.h>
+using MachineContext = ucontext_t;
+#endif
 
 #include <cstddef>
 #include <functional>
@@ -36,20 +46,21 @@ public:
     // Good for this process and this coroutine only.
     struct Snapshot {
         std::vector<unsigned char> stack;  // from the saved stack pointer to the top
-        ucontext_t context;
+        MachineContext context;
         bool finished = false;
     };
     void save(Snapshot& out) const;
     void restore(const Snapshot& in);
 
 private:
+    friend struct CoroutineEntry;  // where a new stack begins, on Windows
     static void start(unsigned low, unsigned high);
     unsigned char* top() const { return stack_ + kStackBytes; }
 
     std::function<void()> body_;
     unsigned char* mapping_ = nullptr;  // a guard page, then the stack
     unsigned char* stack_ = nullptr;
-    ucontext_t caller_{}, self_{};
+    MachineContext caller_{}, self_{};
     unsigned char* suspendedAt_ = nullptr;  // the body's stack pointer, near enough, while it yields
     bool finished_ = false;
     // The sanitizer's record of the stack being switched away from.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "hosts/sdl/start_file.h"
+#include "system/start_file.h"
 
 namespace {
 

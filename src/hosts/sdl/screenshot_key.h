@@ -7,6 +7,7 @@
 
 #include "hosts/common/window_options.h"
 #include "services/screen.h"
+#include "system/user_files.h"  // picturesFolder
 
 struct Saved {
     bool ok;
@@ -16,7 +17,3 @@ struct Saved {
 // Into <pictures>/KELVORA/kelvora-YYYYMMDD-HHMMSS.png, never over a file
 // that is there: a second picture in the same second gets "-2", and so on.
 Saved saveScreenshot(const SoftwareScreen& screen, const PngEncoder& encode);
-
-// The desktop's pictures folder: XDG_PICTURES_DIR from user-dirs.dirs, as
-// `xdg-user-dir PICTURES` reads it, or ~/Pictures.
-std::string picturesFolder();

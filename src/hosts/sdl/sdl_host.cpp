@@ -29,6 +29,7 @@
 #include "hosts/sdl/presenter.h"
 #include "hosts/sdl/screenshot_key.h"
 #include "hosts/sdl/settings.h"
+#include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/x11_errors.h"
 #include "services/clock_state.h"
@@ -211,18 +212,10 @@ bool SdlHost::displayAvailable() {
     // The window surface is the window's own pixels, not a texture behind them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!videoUp_) {
-        // Left to itself, SDL tries Wayland after X11, and Wayland's library
-        // prints its complaints on stderr.
+        noDisplay_ = chooseVideoDriver();
+        if (!noDisplay_.empty()) return false;
         const char* x11 = SDL_getenv("DISPLAY");
         const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-        const bool driverAsked = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-        if (!driverAsked && !(wayland && *wayland)) {
-            if (!(x11 && *x11)) {
-                noDisplay_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-                return false;
-            }
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        }
         displayName_ = wayland && *wayland ? std::string("wayland-") + wayland : x11 ? x11 : "";
         if (options_.renderer == RendererChoice::automatic) {
             // The answer for this display at the last start, if any; asked
@@ -236,8 +229,7 @@ bool SdlHost::displayAvailable() {
         // closes its connections, and errors still on their way arrive then.
         letGoneWindowsPass();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            noDisplay_ =
-                !driverAsked && !(wayland && *wayland) ? "cannot open '" + std::string(x11) + "'" : SDL_GetError();
+            noDisplay_ = videoDidNotStart();
             return false;
         }
         videoUp_ = true;

@@ -18,6 +18,7 @@
 #include "programs/session/usage_error.h"
 #include "services/process_end.h"
 #include "services/version.h"
+#include "system/process.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ std::unique_ptr<Host> realHost(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    reachStartingConsole();
     try {
-        const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const CommandLine command = parseCommandLine(commandLineArguments(argc, argv));
         if (command.action == Action::showHelp) {
             std::fputs(helpText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;

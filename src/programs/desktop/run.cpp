@@ -82,12 +82,12 @@ RunPlan prepareRun(const Options& options) {
         if (!format)
             throw fileError(*options.videoPath, "--video makes " + videoEndings() + " files, as the name ends");
         refuseOversizedVideo(*format, options.window);
-        plan.video = VideoTarget{*format, checkOutput(*options.videoPath)};
+        plan.video = VideoTarget{*format, checkedOutput(*options.videoPath)};
     }
-    if (options.tracePath) plan.trace = checkOutput(*options.tracePath);
-    if (options.recordPath) plan.recording = checkOutput(*options.recordPath);
+    if (options.tracePath) plan.trace = checkedOutput(*options.tracePath);
+    if (options.recordPath) plan.recording = checkedOutput(*options.recordPath);
     for (const ScreenshotRequest& r : options.screenshots)
-        plan.screenshots.push_back({r.beforeRead, checkOutput(r.path)});
+        plan.screenshots.push_back({r.beforeRead, checkedOutput(r.path)});
     if (options.stats) plan.stats.emplace();
     return plan;
 }

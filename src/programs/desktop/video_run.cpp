@@ -1,7 +1,5 @@
 #include "programs/desktop/video_run.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +11,10 @@
 #include "hosts/video/video_host.h"
 #include "programs/desktop/run.h"
 #include "programs/session/messages.h"
-#include "programs/session/output_file.h"
 #include "services/keyboard_state.h"
 #include "services/process_end.h"
+#include "system/output_file.h"
+#include "system/process.h"
 
 const bool kVideosBuilt = true;
 
@@ -45,7 +44,11 @@ VideoLook lookFor(const WindowOptions& window, VideoFormat format) {
 class VideoFile : public PictureSink, public ByteSink {
 public:
     VideoFile(const VideoTarget& target, const VideoLook& look, long lastRead)
-        : target_(target), look_(look), file_(target.target), lastRead_(lastRead), showsProgress_(isatty(2) == 1) {}
+        : target_(target),
+          look_(look),
+          file_(target.target),
+          lastRead_(lastRead),
+          showsProgress_(standardErrorIsTerminal()) {}
 
     void picture(const VideoPicture& picture, int64_t micros) override {
         guarded([&] {

@@ -11,7 +11,6 @@
 #include <type_traits>
 
 #include "programs/libretro/libretro_state.h"
-#include "programs/session/output_file.h"
 #include "programs/session/recorder.h"
 #include "programs/session/usage_error.h"
 #include "services/clock_state.h"
@@ -25,6 +24,7 @@
 #include "services/version.h"
 #include "shell/game_loop.h"
 #include "state/game_state.h"
+#include "system/output_file.h"
 
 namespace {
 
@@ -527,7 +527,7 @@ void CoreSession::begin() {
     };
     host_.onRead = [this](long read) { onRead(read); };
     host_.onWaited = [this](long read, long frames) {
-        waits_.push_back({read, std::min(kLongestWaitMillis, (frames * 1000 + 30) / 60)});
+        waits_.push_back({read, std::min<int64_t>(kLongestWaitMillis, (int64_t(frames) * 1000 + 30) / 60)});
     };
     host_.start([this] { program(); });
     // Before the first frame's keys enter the buffer.
@@ -1067,7 +1067,7 @@ void CoreSession::writeRecording() {
         if (!nameTaken(path)) break;
     }
     try {
-        Recorder recorder(checkOutput(path));
+        Recorder recorder(checkedOutput(path));
         if (!recorder.file().open() || !recorder.file().putInPlace()) {
             log_(path + ": the recording cannot be written");
             return;

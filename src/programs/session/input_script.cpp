@@ -10,6 +10,7 @@
 #include "programs/session/key_names.h"
 #include "programs/session/messages.h"
 #include "programs/session/usage_error.h"
+#include "system/input_file.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ InputScript parseInputScript(std::string_view text, const std::string& path) {
 }
 
 InputScript loadInputScript(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openInput(path);
     if (!file) throw fileError(path, std::string("cannot read: ") + std::strerror(errno));
     std::string text;
     char chunk[65536];

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "programs/session/output_file.h"
+#include "system/output_file.h"
 
 class LineFile {
 public:

@@ -1,22 +1,13 @@
 #include "programs/session/run_stats.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "hosts/common/steady_clock.h"
 #include "services/clock_state.h"
+#include "system/process.h"
 
 namespace {
-
-// User and system time of the whole process, every thread's.
-double processorSeconds() {
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Shorter than this, the processor's accounting is too coarse for a share.
 constexpr double kShortestSharedRun = 1.0;  // seconds

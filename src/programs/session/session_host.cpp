@@ -13,6 +13,7 @@
 #include "services/process_end.h"
 #include "services/screen.h"
 #include "state/game_state.h"
+#include "system/signals.h"
 
 namespace {
 

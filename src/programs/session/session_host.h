@@ -11,13 +11,13 @@
 
 #include "hosts/video/video_format.h"
 #include "programs/session/input_script.h"
-#include "programs/session/output_file.h"
 #include "programs/session/recorder.h"
 #include "programs/session/run_digest.h"
 #include "programs/session/run_stats.h"
 #include "programs/session/script_feed.h"
 #include "programs/session/trace.h"
 #include "services/host.h"
+#include "system/output_file.h"
 
 // The exit status of a replay that no longer shows what its recording saw.
 constexpr int kDivergedStatus = 3;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "programs/session/messages.h"
+#include "system/output_file.h"
 
 class UsageError : public std::runtime_error {
 public:
@@ -29,4 +30,13 @@ inline UsageError lineError(const std::string& path, int line, const std::string
 // An output that cannot be written: status 1, as the display refused.
 inline UsageError outputError(const std::string& path, const std::string& what) {
     return UsageError(shownName(path) + ": " + what, 1);
+}
+
+// The output's checks before the run, a refusal as the run's (status 1).
+inline OutputTarget checkedOutput(const std::string& path) {
+    try {
+        return checkOutput(path);
+    } catch (const OutputRefused& e) {
+        throw outputError(path, e.what());
+    }
 }

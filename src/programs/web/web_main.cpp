@@ -12,10 +12,10 @@
 
 #include "hosts/web/web_host.h"
 #include "programs/session/input_script.h"
-#include "programs/session/output_file.h"
 #include "programs/session/run_digest.h"
 #include "programs/session/run_game.h"
 #include "programs/session/usage_error.h"
+#include "system/output_file.h"
 
 // What the page was asked for (web/page.js, web/replay-file.js): the
 // recording to replay, as the bytes of a file, read to at most `largest` + 1

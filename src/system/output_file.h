@@ -1,5 +1,6 @@
 // The files a run writes (--trace, --record, --screenshot), made so that
-// they never destroy anything they should not:
+// they never destroy anything they should not. Called by the session's
+// outputs; each system has its own implementation beside this header:
 //
 // - a regular file, or a name where there is none yet, is written through a
 //   temporary file made beside it (O_EXCL, so never through a symbolic link
@@ -20,9 +21,9 @@
 // program.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,18 @@
 struct OutputTarget {
     std::string path;
     bool inPlace = false;       // not a regular file: opened and written where it is
-    mode_t mode = 0644;         // of the file that takes the name
+    unsigned mode = 0644;       // of the file that takes the name, where files have modes
     std::string replaces = {};  // the file renamed over, when the path is a link to it
     const std::string& file() const { return replaces.empty() ? path : replaces; }
 };
 
-// Throws UsageError (status 1) "PATH: cannot write: why".
+// An output that cannot be written, found before the run: "cannot write: why".
+class OutputRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws OutputRefused.
 OutputTarget checkOutput(const std::string& path);
 
 // Whether two paths name the same file, or the same name where there is no
@@ -73,10 +80,11 @@ public:
     // order (a video goes back to its start to finish its index). -1, with
     // errno, where it cannot (a pipe). A file once moved in is no longer cut
     // back after a failed write: its writer drops it whole.
-    off_t seek(off_t offset, int whence);
+    // `whence` is SEEK_SET, SEEK_CUR or SEEK_END.
+    int64_t seek(int64_t offset, int whence);
     // What was written, read back from `at` (a video moves its index to its
     // start): the bytes read, or -1 with errno where it cannot be.
-    ssize_t readAt(char* bytes, size_t size, off_t at) const;
+    int64_t readAt(char* bytes, size_t size, int64_t at) const;
 
     const std::string& path() const { return target_.path; }
 
@@ -88,7 +96,7 @@ private:
     OutputTarget target_;
     std::string temporary_;  // not yet renamed
     int fd_ = -1;
-    off_t written_ = 0;
+    int64_t written_ = 0;
     bool blocking_ = true;
     std::string failure_;
     bool moved_ = false;  // seek() was used

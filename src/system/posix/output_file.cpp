@@ -1,4 +1,4 @@
-#include "programs/session/output_file.h"
+#include "system/output_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,8 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "hosts/common/signals.h"
-#include "programs/session/usage_error.h"
+#include "system/signals.h"
 
 namespace {
 
@@ -69,7 +68,7 @@ std::optional<int> graceLeft() {
 }  // namespace
 
 OutputTarget checkOutput(const std::string& path) {
-    const auto refuse = [&](const std::string& why) { throw outputError(path, "cannot write: " + why); };
+    const auto refuse = [&](const std::string& why) { throw OutputRefused("cannot write: " + why); };
     const auto refuseFor = [&](int error) { refuse(std::strerror(error)); };
     OutputTarget target{path};
     struct stat link {};
@@ -217,9 +216,9 @@ bool OutputFile::close() {
     return result == 0 || errno == EINTR || fail(errno);  // after EINTR Linux has closed it all the same
 }
 
-ssize_t OutputFile::readAt(char* bytes, size_t size, off_t at) const { return pread(fd_, bytes, size, at); }
+int64_t OutputFile::readAt(char* bytes, size_t size, int64_t at) const { return pread(fd_, bytes, size, at); }
 
-off_t OutputFile::seek(off_t offset, int whence) {
+int64_t OutputFile::seek(int64_t offset, int whence) {
     moved_ = true;
     return lseek(fd_, offset, whence);
 }

@@ -1,9 +1,8 @@
 // The signals of a build that has none: the page's. A browser tab has no
 // signals to end a run with; closing it ends the run by itself, and no write
 // of the page raises SIGPIPE or SIGXFSZ.
-#include "hosts/common/signals.h"
+#include "system/signals.h"
 
 void installSignalHandlers() {}
-void endRunIfSignalled() {}
 int signalledStatus() { return 0; }
 void forgetSignalOfWrite(int) {}

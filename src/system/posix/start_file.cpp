@@ -1,4 +1,4 @@
-#include "hosts/sdl/start_file.h"
+#include "system/start_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
