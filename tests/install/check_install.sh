@@ -20,7 +20,7 @@ shared=(
   usr/share/man/man6/kelvora.6.gz
 )
 for size in 16 24 32 48 64 128 256; do shared+=("usr/share/icons/hicolor/${size}x${size}/apps/kelvora.png"); done
-if [[ -e $build/src/kelvora-video.so ]]; then shared+=("usr/lib/$(gcc -print-multiarch)/kelvora/kelvora-video.so"); fi
+if [[ -e $build/src/kelvora-video.so ]]; then shared+=("usr/lib/$multiarch/kelvora/kelvora-video.so"); fi
 if [[ -e $build/libretro/kelvora_libretro.so ]]; then
   shared+=("usr/lib/$multiarch/libretro/kelvora_libretro.so" usr/share/libretro/info/kelvora_libretro.info)
 fi
