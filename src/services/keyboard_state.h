@@ -27,7 +27,7 @@ void resetKeyboard();
 struct KeyboardSnapshot {
     Keystroke slot[kKeyboardBufferSize];
     int head, count;
-    long reads;
+    int64_t reads;  // 64 bits everywhere: a save state holds these bytes
     int phase;
     bool waiting;
 };

@@ -12,7 +12,7 @@ long randomNumbersDrawn();
 // The generator as it stands, for a host that puts a run back where it was.
 struct RandomSnapshot {
     uint32_t state;
-    long drawn;
+    int64_t drawn;
 };
 RandomSnapshot randomSnapshot();
 void restoreRandom(const RandomSnapshot& snapshot);

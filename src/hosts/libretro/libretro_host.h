@@ -66,11 +66,11 @@ public:
     // Where the host stands between frames; with the game's and the
     // services' state it puts a run back where it was.
     struct Pace {
-        long frames = 0;                  // frames run since the start
+        int64_t frames = 0;               // frames run since the start
         int64_t frameEnd = 0;             // game time at which the last frame ended
         DrawingBurst burst{kFrameNanos};  // in game time
         int64_t readBegan = 0;            // game time when the last read began
-        long waitBegan = 0;               // the frame in which the wait standing now began
+        int64_t waitBegan = 0;            // the frame in which the wait standing now began
         bool inRead = false;              // the game stands inside a read
         bool waiting = false;             // ... that waits for a key
         bool paused = false;              // by the Pause key

@@ -309,7 +309,7 @@ struct CoreSession::Checkpoint {
     size_t inputs, snapshots;  // of the run's inputs and snapshots, those up to this frame
     Coroutine::Snapshot coroutine;
     Parts world;
-    long framesToPlay;
+    int64_t framesToPlay;
     size_t recorded, checks, waits;
     bool asked = false;                 // kept because the front end asked for a state of it
     std::optional<FrameHashes> hashes;  // known when it was asked for

@@ -160,7 +160,7 @@ private:
 
     std::vector<Input> inputs_;  // every input of the run in this process, by frame
     std::vector<Snapshot> snapshots_;
-    long framesToPlay_ = 0;  // since the latest snapshot
+    int64_t framesToPlay_ = 0;  // since the latest snapshot
     RunDigester digester_;
     struct Recorded {
         long read;

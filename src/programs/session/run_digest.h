@@ -39,7 +39,7 @@ public:
     std::string stateLine() const;
 
 private:
-    long ticks_ = 0;
+    int64_t ticks_ = 0;  // 64 bits everywhere: a save state holds these bytes
     int lastGame_ = 0, lastTick_ = 0;
 };
 
