@@ -60,9 +60,10 @@ inline constexpr VideoFormatRow kVideoFormats[] = {
     // or a thin line of colour comes out grey. The index at the front when
     // the file can be read back to move it there; a pipe gets it with each
     // fragment instead.
-    {VideoFormat::mp4, ".mp4", "mp4", "libx264", "preset=veryfast:crf=26:g=600:bf=0:chromaoffset=-12:threads=8:aq-mode=0", "",
-     "movflags=+faststart", "movflags=frag_keyframe+empty_moov", false, 1000, FrameSchedule::kSixtyHertzMicros, true,
-     true, "H.264", "H.264", 35'651'584, 16'880, 16},
+    {VideoFormat::mp4, ".mp4", "mp4", "libx264",
+     "preset=veryfast:crf=26:g=600:bf=0:chromaoffset=-12:threads=8:aq-mode=0", "", "movflags=+faststart",
+     "movflags=frag_keyframe+empty_moov", false, 1000, FrameSchedule::kSixtyHertzMicros, true, true, "H.264", "H.264",
+     35'651'584, 16'880, 16},
     // A GIF counts its delays in hundredths of a second, and browsers show a
     // delay under two of them as ten: it shows what a window at 50 Hz would.
     // It plays for ever.
