@@ -57,7 +57,9 @@ inline constexpr VideoFormatRow kVideoFormats[] = {
      "", "", "", false, 1000, FrameSchedule::kSixtyHertzMicros, true, false, "VP9", "VP9", 35'651'584, 16'384, 1},
     // No frames out of order, so that the stream starts at the file's start
     // and lasts as long; the colour kept finer than the brightness would be,
-    // or a thin line of colour comes out grey. The index at the front when
+    // or a thin line of colour comes out grey; the bits spent evenly across
+    // the picture (no adaptive quantiser), which would starve the floors'
+    // one-pixel numerals. The index at the front when
     // the file can be read back to move it there; a pipe gets it with each
     // fragment instead.
     {VideoFormat::mp4, ".mp4", "mp4", "libx264",
