@@ -595,14 +595,26 @@ struct GameWindow {
     ~GameWindow() {
         if (x) XCloseDisplay(x);
     }
-    // Openbox says it manages the screen by owning WM_S0. The tries are a
-    // guard against a hang; it starts in a fraction of a second.
+    // Openbox says it manages the screen by owning WM_S0, but it maps new
+    // windows only once it has finished starting: a window that asks to be
+    // mapped before then is never mapped, and SDL waits for that for ever.
+    // So a window of the test's own is mapped first, and waited for. The
+    // tries are a guard against a hang; it starts in a fraction of a second.
     void waitForWindowManager() {
         Display* d = XOpenDisplay(display.name().c_str());
         if (!d) return;
         const Atom owner = XInternAtom(d, "WM_S0", False);
         for (int tries = 0; tries < 200 && XGetSelectionOwner(d, owner) == 0; ++tries)
             std::this_thread::sleep_for(25ms);
+        const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
+        XMapWindow(d, probe);
+        XWindowAttributes a{};
+        for (int tries = 0; tries < 200; ++tries) {
+            XSync(d, False);
+            if (XGetWindowAttributes(d, probe, &a) && a.map_state == IsViewable) break;
+            std::this_thread::sleep_for(25ms);
+        }
+        XDestroyWindow(d, probe);
         XCloseDisplay(d);
     }
     std::string problem() const {
